@@ -16,19 +16,27 @@ double linearPixelToSRGB(double x) {
     return 1.055 * std::pow(x, 0.4166666666666667) - 0.055;
 }
 
-void linearizeFloatPixels(float* pixels, int width, int height, int strideFloats) {
-    if (!pixels || width <= 0 || height <= 0) {
+void linearizeFloatImage(const FloatImageView& image) {
+    if (!image.pixels) {
         return;
     }
-    for (int y = 0; y < height; ++y) {
-        float* row = pixels + static_cast<std::ptrdiff_t>(y) * strideFloats;
-        for (int x = 0; x < width; ++x) {
-            float* p = row + 4 * x;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            float* p = image.pixel(x, y);
             for (int c = 0; c < 3; ++c) {
                 p[c] = static_cast<float>(sRGBPixelToLinear(p[c]));
             }
         }
     }
+}
+
+void linearizeCairoSurface(cairo_surface_t* surface) {
+    LayerPixels layer(surface);
+    if (layer.view().width <= 0 || layer.view().height <= 0) {
+        return;
+    }
+    linearizeFloatImage(layer.view());
+    layer.writeBack();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "BubbleParamsBundle.h"
 #include "TextParamsBundle.h"
+#include "layer-surface.h"
 
 #include <cairo.h>
 
@@ -10,8 +11,8 @@ double sRGBPixelToLinear(double x);
 double linearPixelToSRGB(double x);
 
 // Replaces R, G and B of every pixel of a float RGBA view by their linear-light values; alpha is
-// left alone. strideFloats is the distance between rows in floats.
-void linearizeFloatPixels(float* pixels, int width, int height, int strideFloats);
+// left alone.
+void linearizeFloatImage(const FloatImageView& image);
 
 // Linearizes a layer surface in place. On a float layer the surface memory is converted; on the
 // 8-bit fallback the surface goes through its float view and back.

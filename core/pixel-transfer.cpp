@@ -1,5 +1,7 @@
 #include "pixel-transfer.h"
 
+#include <cstddef>
+
 float charToFloat(unsigned char value) {
     return static_cast<float>(value * 0.00392156862745098);
 }
@@ -26,18 +28,22 @@ unsigned char* getPixelDataForCairoSurface(cairo_surface_t* surface, int x, int 
            static_cast<std::ptrdiff_t>(y) * stride;
 }
 
-void brightenFloatPixels(float* pixels, int width, int height, int strideFloats, double fr,
-                         double fg, double fb) {
-    if (!pixels) {
+void brightenFloatImage(const FloatImageView& image, double fr, double fg, double fb) {
+    if (!image.pixels) {
         return;
     }
-    for (int y = 0; y < height; ++y) {
-        float* row = pixels + static_cast<std::ptrdiff_t>(y) * strideFloats;
-        for (int x = 0; x < width; ++x) {
-            float* p = row + 4 * x;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            float* p = image.pixel(x, y);
             p[0] = static_cast<float>(static_cast<double>(p[0]) * fr);
             p[1] = static_cast<float>(static_cast<double>(p[1]) * fg);
             p[2] = static_cast<float>(static_cast<double>(p[2]) * fb);
         }
     }
+}
+
+void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double fb) {
+    LayerPixels layer(surface);
+    brightenFloatImage(layer.view(), fr, fg, fb);
+    layer.writeBack();
 }

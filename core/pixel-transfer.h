@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cairo.h>
+#include "layer-surface.h"
 
-#include <cstddef>
+#include <cairo.h>
 
 // Byte to float: byte / 255, the product taken in doubles.
 float charToFloat(unsigned char value);
@@ -13,23 +13,29 @@ unsigned char clamp(float value);
 // Address of pixel (x, y) of an image surface, or null outside the surface or without data.
 unsigned char* getPixelDataForCairoSurface(cairo_surface_t* surface, int x, int y);
 
-// Multiplies R, G and B of every pixel of a float RGBA view by the factors; alpha unchanged.
-void brightenFloatPixels(float* pixels, int width, int height, int strideFloats, double fr,
-                         double fg, double fb);
+// Multiplies R, G and B of every pixel by the factors (in doubles, rounded to float); alpha is
+// unchanged, so results may exceed alpha and 1.
+void brightenFloatImage(const FloatImageView& image, double fr, double fg, double fb);
 
-// Composites a premultiplied float RGBA view OVER an image whose pixels pixelAt(x, y) gives
-// (a float* to four floats, or null where the image has no pixel). Surface pixel (c, r) lands on
-// image pixel (int(c + x1), int(y1 + r)). Rows run in parallel, each row's columns in a nested
-// parallel region.
+// Brightens a layer surface in place. On the ARGB32 fallback the surface cannot hold values
+// above 1: brighten the layer's float view with brightenFloatImage and composite that view.
+void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double fb);
+
+// Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
+// to R, G, B, A, or null where the image has no pixel). View pixel (c, r) lands on image pixel
+// (int(c + x1), int(y1 + r)). Rows run in parallel, each row's columns in a nested parallel
+// region; every image pixel is written by one thread.
 template <typename PixelAt>
-void compositeFloatPixelsOverFloat(const float* pixels, int width, int height, int strideFloats,
-                                   double x1, double y1, PixelAt pixelAt) {
-    if (!pixels) {
+void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
+                                  PixelAt pixelAt) {
+    if (!image.pixels) {
         return;
     }
+    const int width = image.width;
+    const int height = image.height;
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < height; ++r) {
-        const float* row = pixels + static_cast<std::ptrdiff_t>(r) * strideFloats;
+        const float* row = image.row(r);
         const int y = static_cast<int>(y1 + r);
 #pragma omp parallel for schedule(static)
         for (int c = 0; c < width; ++c) {
@@ -46,18 +52,18 @@ void compositeFloatPixelsOverFloat(const float* pixels, int width, int height, i
     }
 }
 
-// The same OVER onto 8-bit RGBA pixels (pixelAt gives an unsigned char* to four bytes), on the
-// calling thread.
+// The same OVER onto 8-bit RGBA pixels (pixelAt gives an unsigned char* to R, G, B, A), each
+// result stored with clamp, on the calling thread.
 template <typename PixelAt>
-void compositeFloatPixelsOverBytes(const float* pixels, int width, int height, int strideFloats,
-                                   double x1, double y1, PixelAt pixelAt) {
-    if (!pixels) {
+void compositeFloatImageOverBytes(const FloatImageView& image, double x1, double y1,
+                                  PixelAt pixelAt) {
+    if (!image.pixels) {
         return;
     }
-    for (int r = 0; r < height; ++r) {
-        const float* row = pixels + static_cast<std::ptrdiff_t>(r) * strideFloats;
+    for (int r = 0; r < image.height; ++r) {
+        const float* row = image.row(r);
         const int y = static_cast<int>(y1 + r);
-        for (int c = 0; c < width; ++c) {
+        for (int c = 0; c < image.width; ++c) {
             unsigned char* d = pixelAt(static_cast<int>(c + x1), y);
             if (!d) {
                 continue;

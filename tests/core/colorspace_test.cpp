@@ -23,11 +23,11 @@ TEST(Colorspace, TransferFunctionValues) {
     EXPECT_DOUBLE_EQ(linearPixelToSRGB(0.0031308), 0.0031308 * 12.92);
 }
 
-TEST(Colorspace, LinearizeFloatPixelsLeavesAlphaAndPadding) {
+TEST(Colorspace, LinearizeFloatImageLeavesAlphaAndPadding) {
     // Two pixels per row, one padding pixel per row.
     std::vector<float> pixels = {0.5f, 0.04f, 1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.25f, 9, 9, 9, 9,
                                  1.0f, 1.0f,  1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,  9, 9, 9, 9};
-    linearizeFloatPixels(pixels.data(), 2, 2, 12);
+    linearizeFloatImage(FloatImageView{pixels.data(), 2, 2, 12});
     EXPECT_FLOAT_EQ(pixels[0], 0.21404114f);
     EXPECT_FLOAT_EQ(pixels[1], 0.0030959752f);
     EXPECT_FLOAT_EQ(pixels[2], 1.0f);
