@@ -6,8 +6,8 @@
 #include <mutex>
 
 // The process-wide lock of the text engine (fontconfig and Pango). Hold it from the font
-// configuration (setFCSettings) to the end of the Pango work of a measure or a text draw;
-// measuring and layout-building take it themselves as well, so it is recursive.
+// configuration (setFCSettings) to the end of the Pango work of a measure or a text draw.
+// Measuring (getTextHeightWidth) takes it itself as well, so it is recursive.
 std::recursive_mutex& textEngineMutex();
 
 // Makes a PangoCairo font map of the given font type the calling thread's default and returns
