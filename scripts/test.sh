@@ -7,12 +7,19 @@ jobs=$(nproc)
 
 bash "$root/scripts/install-deps.sh"
 
+# run_suite DIR SANITIZERS [TEST-REGEX [TARGET...]]
 run_suite() {
   local dir=$1 sanitize=$2 filter=${3:-} notests=error
-  [ -n "${3:-}" ] && notests=ignore
+  shift 2; [ $# -gt 0 ] && shift
+  [ -n "$filter" ] && notests=ignore
   echo "=== build $dir (sanitize: ${sanitize:-none})"
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVELIN_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  local targets=() known
+  known=$(cmake --build "$dir" --target help)
+  for t in "$@"; do
+    if grep -q "\.\.\. $t\$" <<<"$known"; then targets+=(--target "$t"); fi
+  done
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
   echo "=== test $dir"
   if [ -n "$filter" ]; then
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R "$filter" --no-tests=$notests
@@ -24,5 +31,5 @@ run_suite() {
 run_suite "$root/build" ""
 run_suite "$root/build-asan" "address,undefined"
 if [ -z "${PARVELIN_SKIP_TSAN:-}" ]; then
-  run_suite "$root/build-tsan" "thread" "Thread"
+  run_suite "$root/build-tsan" "thread" "Thread" plugin_tests
 fi
