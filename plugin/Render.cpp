@@ -141,7 +141,6 @@ bool ParvelinOFXPlugin::getRegionOfDefinition(const OFX::RegionOfDefinitionArgum
         OfxRectD sourceRod = sourceClip->getRegionOfDefinition(t);
         rectBoundingBox(padded, sourceRod, &rod);
     }
-    cachedTextWidth.store(static_cast<int>(r.x2 - r.x1), std::memory_order_release);
-    cachedTextHeight.store(static_cast<int>(r.y2 - r.y1), std::memory_order_release);
+    cachedTextSize.store(r);
     return true;
 }
