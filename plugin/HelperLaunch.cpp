@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
@@ -68,7 +69,8 @@ bool HelperLaunch::isTextEditorRunLive() const {
 bool HelperLaunch::launch(const std::string& buttonName, double time) {
     if (isRunLive())
         return false;
-    const QString program = fromUtf8(getQtHelperBinPath(bundleRoot));
+    // Started by its absolute path with an argument list; no shell is involved.
+    const QString program = QFileInfo(fromUtf8(getQtHelperBinPath(bundleRoot))).absoluteFilePath();
     helperApp = helperApplication();
     const std::string hostName = OFX::getImageEffectHostDescription()->hostName;
     const bool execMode = getExecQtAppConfig(pluginConfig, hostName);
