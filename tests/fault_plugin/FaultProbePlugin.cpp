@@ -37,13 +37,15 @@ void throwIfChosen(const std::string& operation) {
 
 // Parameters: a change of "a" sets "b" to a + 1 and a change of "b" sets "c" to b + 1, so a
 // value the plug-in sets reaches its own changedParam. "lastChange" records the last change
-// seen as "name reason time". Render writes "level" at the frame time into every red sample.
+// seen as "name reason time". Render writes "level" at the frame time into every red sample
+// and, where the Source has a float pixel, its red into green.
 class FaultProbe : public OFX::ImageEffect {
 public:
     explicit FaultProbe(OfxImageEffectHandle handle)
         : OFX::ImageEffect(handle), output_(fetchClip(kOfxImageEffectOutputClipName)),
-          a_(fetchIntParam("a")), b_(fetchIntParam("b")), c_(fetchIntParam("c")),
-          level_(fetchDoubleParam("level")), lastChange_(fetchStringParam("lastChange")) {
+          source_(fetchClip(kOfxImageEffectSimpleSourceClipName)), a_(fetchIntParam("a")),
+          b_(fetchIntParam("b")), c_(fetchIntParam("c")), level_(fetchDoubleParam("level")),
+          lastChange_(fetchStringParam("lastChange")) {
         throwIfChosen("construct");
     }
 
@@ -53,16 +55,22 @@ public:
         if (out == nullptr) {
             OFX::throwSuiteStatusException(kOfxStatFailed);
         }
+        OFX::Image* src = source_->isConnected() ? source_->fetchImage(args.time) : nullptr;
+        const bool floatSource = src != nullptr && src->getPixelDepth() == OFX::eBitDepthFloat;
         const float level = float(level_->getValueAtTime(args.time));
         const OfxRectI b = out->getBounds();
         for (int y = b.y1; y < b.y2; ++y) {
             for (int x = b.x1; x < b.x2; ++x) {
                 float* p = static_cast<float*>(out->getPixelAddress(x, y));
+                const float* s =
+                    floatSource ? static_cast<const float*>(src->getPixelAddress(x, y)) : nullptr;
                 p[0] = level;
-                p[1] = p[2] = 0.0f;
+                p[1] = s != nullptr ? s[0] : 0.0f;
+                p[2] = 0.0f;
                 p[3] = 1.0f;
             }
         }
+        delete src;
         delete out;
     }
 
@@ -94,6 +102,7 @@ public:
 
 private:
     OFX::Clip* output_;
+    OFX::Clip* source_;
     OFX::IntParam* a_;
     OFX::IntParam* b_;
     OFX::IntParam* c_;

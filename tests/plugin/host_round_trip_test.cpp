@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace ofxtest;
 
 namespace {
@@ -50,6 +54,47 @@ TEST_F(HostRoundTrip, RenderReadsAnimatedValuesAtTheFrameTime) {
     }
     EXPECT_EQ(instance.heldImageCount(), 0);
     EXPECT_TRUE(instance.faults().empty());
+}
+
+TEST_F(HostRoundTrip, ConcurrentFramesEachGetTheirOwnOutputImage) {
+    instance.setParam("level", 0.0, 0.0);
+    instance.setParam("level", 1.0, 16.0);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int frame = t; frame < 16; frame += 4) {
+                const Image out = instance.render(frame, {1.0, 1.0}, OfxRectI{0, 0, 8, 8});
+                wrong += out.pixel(7, 7)[0] == float(frame) / 16.0f ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(instance.heldImageCount(), 0);
+}
+
+TEST_F(HostRoundTrip, SourceReachesThePluginInTheClipDepthAtTheRenderScale) {
+    // An 8-bit Source whose red rises with x; the plug-in only takes float images.
+    Image source(OfxRectI{0, 0, 8, 2}, BitDepth::Byte);
+    for (int x = 0; x < 8; ++x) {
+        source.setPixel(x, 0, {x / 7.0f, 0.0f, 0.0f, 1.0f});
+        source.setPixel(x, 1, {x / 7.0f, 0.0f, 0.0f, 1.0f});
+    }
+    instance.setSourceImage(source);
+    EXPECT_EQ(instance.clipProperties("Source").getString(kOfxImageEffectPropPixelDepth),
+              kOfxBitDepthFloat);
+    EXPECT_EQ(instance.clipProperties("Source").getString(kOfxImageClipPropUnmappedPixelDepth),
+              kOfxBitDepthByte);
+    const Image half = instance.render(0.0, {0.5, 0.5}, OfxRectI{0, 0, 4, 1});
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_NEAR(half.pixel(x, 0)[1], (2 * x + 1) / 7.0f, 1.0f / 255) << x;
+    }
+    instance.disconnect();
+    EXPECT_FLOAT_EQ(instance.render(0.0, {1.0, 1.0}, OfxRectI{0, 0, 1, 1}).pixel(0, 0)[1], 0.0f);
+    EXPECT_EQ(instance.heldImageCount(), 0);
 }
 
 TEST_F(HostRoundTrip, RegionOfDefinitionAndClipPreferencesComeFromThePlugin) {
