@@ -22,9 +22,10 @@ class Effect;
 // An OpenFX host for tests. Construction loads the plug-in binary of a bundle
 // (Contents/Linux-x86-64/<name>.ofx for <name>.ofx.bundle), hands it the host and sends the
 // load and describe actions; describe in context follows on demand, once per context, and
-// createInstance makes instances. Destruction sends unload and closes the library.
-// Instances must be destroyed before their host. Use one host per process at a time: the
-// plug-in keeps the last host it was given.
+// createInstance makes instances. Destruction sends unload; the library stays loaded, so a
+// later host in the same process meets the plug-in's static state as it was left. Instances
+// must be destroyed before their host. Use one host at a time: the plug-in keeps the last
+// host it was given.
 class TestHost {
 public:
     explicit TestHost(const std::string& bundlePath, HostOptions options = {});
