@@ -179,6 +179,14 @@ const PropertySet& Instance::clipProperties(const std::string& name) const {
     return clip(name).props;
 }
 
+void Instance::setFrameRange(OfxRangeD range) {
+    for (const auto& c : effect_->clips) {
+        c->props.setDoubles(kOfxImageEffectPropFrameRange, {range.min, range.max});
+        c->props.setDoubles(kOfxImageEffectPropUnmappedFrameRange, {range.min, range.max});
+    }
+    effect_->props.setDouble(kOfxImageEffectInstancePropEffectDuration, range.max - range.min);
+}
+
 void Instance::setTime(double time) {
     effect_->time = time;
 }

@@ -49,6 +49,8 @@ public:
     void setSourceImage(const Image& image, const std::string& clip = "Source");
     void disconnect(const std::string& clip = "Source");
     const PropertySet& clipProperties(const std::string& name) const;
+    // The frame range of every clip (and the effect's duration).
+    void setFrameRange(OfxRangeD range);
 
     // The time line's current time.
     void setTime(double time);

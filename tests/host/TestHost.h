@@ -49,6 +49,9 @@ public:
     // Creates an instance (after describe in context) and asks for its clip preferences.
     Instance createInstance(const std::string& context);
 
+    // The time line's first and last frame, as every instance's time-line suite reports them.
+    void setTimeLineBounds(OfxRangeD bounds) { context_.options.frameRange = bounds; }
+
     std::vector<Message> messages() const { return context_.messages(); }
     void clearMessages() { context_.clearMessages(); }
 
