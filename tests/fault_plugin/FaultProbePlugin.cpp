@@ -1,7 +1,7 @@
 // A test-only plug-in built from the support layer. The host name chooses which operations
 // throw and what: "faults:describe=memory,render=suite" makes describe throw std::bad_alloc
 // and render an Exception::Suite with kOfxStatErrBadIndex. Kinds: suite, host, memory, other.
-// Its parameters show how changes and animated values reach the plug-in.
+// Its parameters and overlay show how changes and animated values reach the plug-in.
 
 #include "OfxSupport.h"
 
@@ -110,6 +110,27 @@ private:
     OFX::StringParam* lastChange_;
 };
 
+// An overlay whose pen-down sets "a" to the pen's x position.
+class ProbeOverlay : public OFX::OverlayInteract {
+public:
+    ProbeOverlay(OfxInteractHandle handle, OFX::ImageEffect* effect)
+        : OFX::OverlayInteract(handle), a_(effect->fetchIntParam("a")) {
+        addParamToSlaveTo(a_);
+    }
+    bool draw(const OFX::DrawArgs&) override { return true; }
+    bool penDown(const OFX::PenArgs& args) override {
+        a_->setValue(int(args.penPosition.x));
+        requestRedraw();
+        return true;
+    }
+
+private:
+    OFX::IntParam* a_;
+};
+
+class ProbeOverlayDescriptor
+    : public OFX::DefaultEffectOverlayDescriptor<ProbeOverlayDescriptor, ProbeOverlay> {};
+
 class FaultProbeFactory : public OFX::PluginFactoryHelper<FaultProbeFactory> {
 public:
     FaultProbeFactory()
@@ -122,6 +143,7 @@ public:
         desc.setLabel("Fault probe");
         desc.addSupportedContext(OFX::eContextGeneral);
         desc.addSupportedBitDepth(OFX::eBitDepthFloat);
+        desc.setOverlayInteractDescriptor(new ProbeOverlayDescriptor);
     }
 
     void describeInContext(OFX::ImageEffectDescriptor& desc, OFX::ContextEnum) override {

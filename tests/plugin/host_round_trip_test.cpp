@@ -1,3 +1,4 @@
+#include "Overlay.h"
 #include "TestHost.h"
 
 #include "ofxImageEffect.h"
@@ -95,6 +96,18 @@ TEST_F(HostRoundTrip, SourceReachesThePluginInTheClipDepthAtTheRenderScale) {
     instance.disconnect();
     EXPECT_FLOAT_EQ(instance.render(0.0, {1.0, 1.0}, OfxRectI{0, 0, 1, 1}).pixel(0, 0)[1], 0.0f);
     EXPECT_EQ(instance.heldImageCount(), 0);
+}
+
+TEST_F(HostRoundTrip, OverlayEventsReachTheInteractAndItsParameterChangesTheEffect) {
+    Overlay overlay(instance);
+    EXPECT_EQ(overlay.properties().getStrings(kOfxInteractPropSlaveToParam),
+              (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(overlay.draw());
+    EXPECT_TRUE(overlay.penDown({42.7, 3.0}));
+    EXPECT_FALSE(overlay.penUp({42.7, 3.0})); // left to the host
+    EXPECT_EQ(overlay.redrawRequests(), 1);
+    EXPECT_EQ(instance.getInt("a"), 42);
+    EXPECT_EQ(instance.getInt("b"), 43);
 }
 
 TEST_F(HostRoundTrip, RegionOfDefinitionAndClipPreferencesComeFromThePlugin) {
