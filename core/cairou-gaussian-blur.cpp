@@ -1,0 +1,290 @@
+#include "cairou-gaussian-blur.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The contiguous share of n items that the calling thread of a parallel region takes: q items
+// each, the first n mod T threads one more.
+struct ThreadShare {
+    long begin;
+    long end;
+};
+
+ThreadShare threadShare(long n) {
+    const long threads = omp_get_num_threads();
+    const long thread = omp_get_thread_num();
+    const long q = n / threads;
+    const long rest = n % threads;
+    const long begin = thread * q + std::min(thread, rest);
+    return ThreadShare{begin, begin + q + (thread < rest ? 1 : 0)};
+}
+
+constexpr int flipTile = 64;
+
+// Box blur of one row, edges extended; the indices are clamped to the row, so rows shorter
+// than the box are read and written only within themselves.
+template <typename T, int C> void blurRowClamped(const T* in, T* out, int n, int r, T inv) {
+    T acc[C];
+#pragma GCC unroll 4
+    for (int c = 0; c < C; ++c) {
+        acc[c] = static_cast<T>(r + 1) * in[c];
+    }
+    for (int j = 0; j < r; ++j) {
+        const T* p = in + static_cast<std::ptrdiff_t>(std::min(j, n - 1)) * C;
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += p[c];
+        }
+    }
+    for (int x = 0; x < n; ++x) {
+        const T* add = in + static_cast<std::ptrdiff_t>(std::min(x + r, n - 1)) * C;
+        const T* sub = in + static_cast<std::ptrdiff_t>(std::max(x - r - 1, 0)) * C;
+        T* o = out + static_cast<std::ptrdiff_t>(x) * C;
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += add[c] - sub[c];
+            o[c] = acc[c] * inv;
+        }
+    }
+}
+
+// The same for rows of at least 2r + 1 pixels: three segments without clamping.
+template <typename T, int C> void blurRowLong(const T* in, T* out, int n, int r, T inv) {
+    const T* first = in;
+    const T* last = in + static_cast<std::ptrdiff_t>(n - 1) * C;
+    T acc[C];
+#pragma GCC unroll 4
+    for (int c = 0; c < C; ++c) {
+        acc[c] = static_cast<T>(r + 1) * first[c];
+    }
+    for (int j = 0; j < r; ++j) {
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += in[j * C + c];
+        }
+    }
+    int x = 0;
+    for (; x <= r; ++x) {
+        const T* add = in + static_cast<std::ptrdiff_t>(x + r) * C;
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += add[c] - first[c];
+            out[x * C + c] = acc[c] * inv;
+        }
+    }
+    for (; x < n - r; ++x) {
+        const T* add = in + static_cast<std::ptrdiff_t>(x + r) * C;
+        const T* sub = in + static_cast<std::ptrdiff_t>(x - r - 1) * C;
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += add[c] - sub[c];
+            out[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
+        }
+    }
+    for (; x < n; ++x) {
+        const T* sub = in + static_cast<std::ptrdiff_t>(x - r - 1) * C;
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += last[c] - sub[c];
+            out[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
+        }
+    }
+}
+
+template <typename T, int C> void blurPass(const T* in, T* out, int n, int rowCount, int r) {
+    if (n <= 0 || rowCount <= 0) {
+        return;
+    }
+    if (n < r) {
+        horizontal_blur_extend_large_kernel<T, C>(in, out, n, rowCount, r);
+    } else {
+        horizontal_blur_extend_small_kernel<T, C>(in, out, n, rowCount, r);
+    }
+}
+
+} // namespace
+
+void setColor(float* pixels, int width, int height, double r, double g, double b, double a) {
+    const long count = static_cast<long>(std::max(width, 0)) * std::max(height, 0);
+    const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+                             static_cast<float>(a)};
+#pragma omp parallel
+    {
+        const ThreadShare share = threadShare(count);
+        for (long i = share.begin; i < share.end; ++i) {
+            float* p = pixels + 4 * i;
+            if (!(p[3] <= 0.0f)) {
+                std::memcpy(p, colour, sizeof colour);
+            }
+        }
+    }
+}
+
+float sigma_to_box_radius(int* radii, float sigma, int n) {
+    const float s12 = sigma * sigma * 12.0f;
+    const float nf = static_cast<float>(n);
+    int w = static_cast<int>(std::sqrt(s12 * (1.0f / nf) + 1.0f));
+    if (w % 2 != 0) {
+        ++w;
+    }
+    const int wl = w - 1;
+    const int wu = wl + 2;
+    const float m_float =
+        (s12 - 3.0f * nf - (static_cast<float>(n * wl * wl) + static_cast<float>(4 * n * wl))) /
+            (-4.0f * static_cast<float>(wl + 1)) +
+        0.5f;
+    const int m = static_cast<int>(m_float);
+    const int lower = std::min(std::max(m, 0), n);
+    for (int i = 0; i < n; ++i) {
+        radii[i] = i < lower ? (wl - 1) / 2 : (wl + 1) / 2;
+    }
+    const float variance = static_cast<float>(m * wl * wl + (n - m) * wu * wu - n);
+    return std::sqrt(variance * 0.083333336f);
+}
+
+template <typename T, int C>
+void horizontal_blur_extend_small_kernel(const T* in, T* out, int n, int rowCount, int r) {
+    const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
+    const std::ptrdiff_t rowSize = static_cast<std::ptrdiff_t>(n) * C;
+#pragma omp parallel
+    {
+        const ThreadShare share = threadShare(rowCount);
+        for (long row = share.begin; row < share.end; ++row) {
+            const T* src = in + row * rowSize;
+            T* dst = out + row * rowSize;
+            if (n >= 2 * r + 1) {
+                blurRowLong<T, C>(src, dst, n, r, inv);
+            } else {
+                blurRowClamped<T, C>(src, dst, n, r, inv);
+            }
+        }
+    }
+}
+
+template <typename T, int C>
+void horizontal_blur_extend_large_kernel(const T* in, T* out, int n, int rowCount, int r) {
+    const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
+    const std::ptrdiff_t rowSize = static_cast<std::ptrdiff_t>(n) * C;
+#pragma omp parallel
+    {
+        const ThreadShare share = threadShare(rowCount);
+        for (long row = share.begin; row < share.end; ++row) {
+            const T* src = in + row * rowSize;
+            T* dst = out + row * rowSize;
+            if (r < n) {
+                blurRowClamped<T, C>(src, dst, n, r, inv);
+                continue;
+            }
+            // Every window covers the whole row: each step adds last - first.
+            const T* last = src + rowSize - C;
+            T acc[C];
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c) {
+                acc[c] = static_cast<T>(r + 1) * src[c];
+            }
+            for (int j = 0; j < r; ++j) {
+                const T* p = src + static_cast<std::ptrdiff_t>(std::min(j, n - 1)) * C;
+#pragma GCC unroll 4
+                for (int c = 0; c < C; ++c) {
+                    acc[c] += p[c];
+                }
+            }
+            for (int x = 0; x < n; ++x) {
+#pragma GCC unroll 4
+                for (int c = 0; c < C; ++c) {
+                    acc[c] += last[c] - src[c];
+                    dst[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
+                }
+            }
+        }
+    }
+}
+
+template <typename T, int C> void flip_block(const T* in, T* out, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const long tilesX = (w + flipTile - 1) / flipTile;
+    const long tilesY = (h + flipTile - 1) / flipTile;
+#pragma omp parallel
+    {
+        const ThreadShare share = threadShare(tilesX * tilesY);
+        for (long tile = share.begin; tile < share.end; ++tile) {
+            const int x0 = static_cast<int>(tile % tilesX) * flipTile;
+            const int y0 = static_cast<int>(tile / tilesX) * flipTile;
+            const int x1 = std::min(x0 + flipTile, w);
+            const int y1 = std::min(y0 + flipTile, h);
+            // Writes run along the destination rows.
+            for (int x = x0; x < x1; ++x) {
+                T* dst = out + static_cast<std::ptrdiff_t>(x) * h * C;
+                for (int y = y0; y < y1; ++y) {
+                    const T* src = in + (static_cast<std::ptrdiff_t>(y) * w + x) * C;
+#pragma GCC unroll 4
+                    for (int c = 0; c < C; ++c) {
+                        dst[static_cast<std::ptrdiff_t>(y) * C + c] = src[c];
+                    }
+                }
+            }
+        }
+    }
+}
+
+template void horizontal_blur_extend_small_kernel<float, 4>(const float*, float*, int, int, int);
+template void horizontal_blur_extend_large_kernel<float, 4>(const float*, float*, int, int, int);
+template void flip_block<float, 1>(const float*, float*, int, int);
+template void flip_block<float, 2>(const float*, float*, int, int);
+template void flip_block<float, 3>(const float*, float*, int, int);
+template void flip_block<float, 4>(const float*, float*, int, int);
+
+static void blurContiguous(float* pixels, int width, int height, float sigma, double r, double g,
+                           double b, double a) {
+    FloatImage temporary(width, height);
+    float* temp = temporary.view().pixels;
+
+    setColor(pixels, width, height, r, g, b, a);
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+
+    blurPass<float, 4>(pixels, temp, width, height, radii[0]);
+    blurPass<float, 4>(temp, pixels, width, height, radii[1]);
+    blurPass<float, 4>(pixels, temp, width, height, radii[2]);
+    flip_block<float, 4>(temp, pixels, width, height);
+
+    blurPass<float, 4>(pixels, temp, height, width, radii[0]);
+    blurPass<float, 4>(temp, pixels, height, width, radii[1]);
+    blurPass<float, 4>(pixels, temp, height, width, radii[2]);
+    flip_block<float, 4>(temp, pixels, height, width);
+}
+
+void gaussblur_1(const FloatImageView& image, float sigma, double r, double g, double b, double a) {
+    if (!image.pixels || image.width <= 0 || image.height <= 0) {
+        return;
+    }
+    if (image.isContiguous()) {
+        blurContiguous(image.pixels, image.width, image.height, sigma, r, g, b, a);
+        return;
+    }
+    // Padded rows: blur a contiguous copy.
+    FloatImage copy(image.width, image.height);
+    const FloatImageView work = copy.view();
+    const std::size_t rowBytes = sizeof(float) * 4 * image.width;
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(work.row(y), image.row(y), rowBytes);
+    }
+    blurContiguous(work.pixels, work.width, work.height, sigma, r, g, b, a);
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(image.row(y), work.row(y), rowBytes);
+    }
+}
+
+void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, double b, double a) {
+    LayerPixels layer(surface);
+    gaussblur_1(layer.view(), sigma, r, g, b, a);
+    layer.writeBack();
+}

@@ -1,0 +1,290 @@
+#include "cairou-gaussian-blur.h"
+#include "layer-surface.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct RadiiCase {
+    float sigma;
+    int radii[3];
+};
+
+TEST(BoxRadii, ThreeBoxesForSigma) {
+    const RadiiCase cases[] = {{4.0f, {3, 3, 4}}, {1.0f, {0, 0, 1}}, {0.001f, {0, 0, 0}}};
+    for (const RadiiCase& c : cases) {
+        int radii[3] = {-1, -1, -1};
+        sigma_to_box_radius(radii, c.sigma, 3);
+        EXPECT_EQ(radii[0], c.radii[0]) << c.sigma;
+        EXPECT_EQ(radii[1], c.radii[1]) << c.sigma;
+        EXPECT_EQ(radii[2], c.radii[2]) << c.sigma;
+    }
+}
+
+TEST(BoxRadii, ReturnsTheSigmaTheBoxesAchieve) {
+    int radii[3];
+    // Boxes 7, 7 and 9 wide: variance (2 * 48 + 80) / 12.
+    EXPECT_NEAR(sigma_to_box_radius(radii, 4.0f, 3), std::sqrt(176.0 / 12.0), 1e-5);
+    int five[5];
+    const float achieved = sigma_to_box_radius(five, 10.0f, 5);
+    EXPECT_NEAR(achieved, 10.0f, 0.5f);
+    for (int r : five) {
+        EXPECT_TRUE(r == five[0] || r == five[0] + 1);
+    }
+}
+
+TEST(Silhouette, CoveredPixelsTakeTheShadowColourUnpremultiplied) {
+    const float nan = std::nanf("");
+    std::vector<float> pixels = {0.1f, 0.1f, 0.1f, 0.2f, 0.5f, 0.6f, 0.7f, 0.0f,
+                                 0.3f, 0.3f, 0.3f, -1.f, 0.0f, 0.0f, 0.0f, nan};
+    setColor(pixels.data(), 2, 2, 1.0, 0.5, 0.25, 0.5);
+    const std::vector<float> expected = {1.0f, 0.5f, 0.25f, 0.5f, 0.5f, 0.6f, 0.7f,  0.0f,
+                                         0.3f, 0.3f, 0.3f,  -1.f, 1.0f, 0.5f, 0.25f, 0.5f};
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST(Blur, TinySigmaLeavesTheSilhouette) {
+    FloatImage image(9, 7);
+    const FloatImageView view = image.view();
+    float* p = view.pixel(4, 3);
+    p[0] = p[1] = p[2] = p[3] = 0.7f;
+    gaussblur_1(view, 0.001f, 0.2, 0.3, 0.4, 0.9);
+    for (int y = 0; y < view.height; ++y) {
+        for (int x = 0; x < view.width; ++x) {
+            const float* q = view.pixel(x, y);
+            if (x == 4 && y == 3) {
+                EXPECT_FLOAT_EQ(q[0], 0.2f);
+                EXPECT_FLOAT_EQ(q[1], 0.3f);
+                EXPECT_FLOAT_EQ(q[2], 0.4f);
+                EXPECT_FLOAT_EQ(q[3], 0.9f);
+            } else {
+                EXPECT_EQ(q[3], 0.0f) << x << "," << y;
+            }
+        }
+    }
+}
+
+// The discrete convolution of boxes of the given widths, normalised.
+std::vector<double> boxProfile(const std::vector<int>& widths) {
+    std::vector<double> profile = {1.0};
+    for (int width : widths) {
+        std::vector<double> next(profile.size() + width - 1, 0.0);
+        for (std::size_t i = 0; i < profile.size(); ++i) {
+            for (int k = 0; k < width; ++k) {
+                next[i + k] += profile[i] / width;
+            }
+        }
+        profile = next;
+    }
+    return profile;
+}
+
+TEST(Blur, VerticalLineGetsTheThreeBoxProfileOnEveryRow) {
+    FloatImage image(100, 100);
+    const FloatImageView view = image.view();
+    for (int y = 0; y < 100; ++y) {
+        view.pixel(50, y)[3] = 1.0f;
+    }
+    const double alpha = 0.8;
+    gaussblur_1(view, 4.0f, 0.0, 0.0, 0.0, alpha);
+
+    // Radii 3, 3 and 4: boxes 7, 7 and 9 wide reach 10 pixels to each side.
+    const std::vector<double> profile = boxProfile({7, 7, 9});
+    ASSERT_EQ(profile.size(), 21u);
+    for (int y = 0; y < 100; ++y) {
+        double sum = 0.0;
+        for (int x = 0; x < 100; ++x) {
+            const double value = view.pixel(x, y)[3];
+            sum += value;
+            const int k = x - 40;
+            const double expected = (k >= 0 && k < 21) ? profile[k] * alpha : 0.0;
+            ASSERT_NEAR(value, expected, 1e-6) << x << "," << y;
+        }
+        EXPECT_NEAR(sum, alpha, 1e-5) << y;
+    }
+}
+
+TEST(BlurKernels, ConstantRowsStayConstant) {
+    const int n = 40;
+    for (int r : {0, 1, 3, 19, 39, 40, 100}) {
+        std::vector<float> in(n * 4 * 2), out(n * 4 * 2, -1.0f);
+        for (int i = 0; i < n * 4; ++i) {
+            in[i] = 0.375f;
+            in[n * 4 + i] = 1.0f;
+        }
+        if (n < r) {
+            horizontal_blur_extend_large_kernel<float, 4>(in.data(), out.data(), n, 2, r);
+        } else {
+            horizontal_blur_extend_small_kernel<float, 4>(in.data(), out.data(), n, 2, r);
+        }
+        for (int row = 0; row < 2; ++row) {
+            for (int i = 1; i < n * 4; ++i) {
+                ASSERT_EQ(out[row * n * 4 + i], out[row * n * 4]) << r;
+            }
+            EXPECT_NEAR(out[row * n * 4], in[row * n * 4], 1e-6) << r;
+        }
+    }
+}
+
+// Box average with the row extended by its end pixels, summed directly.
+std::vector<float> referenceBox(const std::vector<float>& row, int n, int r) {
+    std::vector<float> out(row.size());
+    for (int x = 0; x < n; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            double sum = 0.0;
+            for (int k = -r; k <= r; ++k) {
+                sum += row[std::min(std::max(x + k, 0), n - 1) * 4 + c];
+            }
+            out[x * 4 + c] = static_cast<float>(sum / (2 * r + 1));
+        }
+    }
+    return out;
+}
+
+TEST(BlurKernels, RowsShorterThanTheBoxStayWithinTheirRow) {
+    const int r = 4;
+    for (int n : {1, 3, 5, 6, 8, 9, 12}) {
+        const int rows = 3;
+        std::vector<float> in(n * 4 * rows);
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            in[i] = static_cast<float>((i * 7919) % 97) / 97.0f;
+        }
+        // One guard pixel on each side of the destination.
+        std::vector<float> out(n * 4 * rows + 8, -5.0f);
+        if (n < r) {
+            horizontal_blur_extend_large_kernel<float, 4>(in.data(), out.data() + 4, n, rows, r);
+        } else {
+            horizontal_blur_extend_small_kernel<float, 4>(in.data(), out.data() + 4, n, rows, r);
+        }
+        for (int g = 0; g < 4; ++g) {
+            EXPECT_EQ(out[g], -5.0f);
+            EXPECT_EQ(out[out.size() - 1 - g], -5.0f);
+        }
+        for (int row = 0; row < rows; ++row) {
+            const std::vector<float> rowIn(in.begin() + row * n * 4,
+                                           in.begin() + (row + 1) * n * 4);
+            const std::vector<float> expected = referenceBox(rowIn, n, r);
+            for (int i = 0; i < n * 4; ++i) {
+                ASSERT_NEAR(out[4 + row * n * 4 + i], expected[i], 1e-5) << n << " " << i;
+            }
+        }
+    }
+}
+
+template <int C> void checkFlip(int w, int h) {
+    std::vector<float> in(w * h * C), out(w * h * C, -1.0f);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        in[i] = static_cast<float>(i);
+    }
+    flip_block<float, C>(in.data(), out.data(), w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < C; ++c) {
+                ASSERT_EQ(out[(x * h + y) * C + c], in[(y * w + x) * C + c]);
+            }
+        }
+    }
+}
+
+TEST(FlipBlock, TransposesEveryPixelAcrossPartialTiles) {
+    checkFlip<1>(130, 70);
+    checkFlip<2>(64, 65);
+    checkFlip<3>(1, 200);
+    checkFlip<4>(150, 129);
+}
+
+TEST(Blur, OneThreadAndEightThreadsGiveIdenticalPixels) {
+    const int w = 301, h = 203;
+    FloatImage original(w, h);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const FloatImageView view = original.view();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            view.pixel(x, y)[3] = unit(random) < 0.2f ? unit(random) : 0.0f;
+        }
+    }
+    const int defaultThreads = omp_get_max_threads();
+    std::vector<std::vector<float>> results;
+    for (int threads : {1, 8}) {
+        FloatImage copy = original;
+        omp_set_num_threads(threads);
+        gaussblur_1(copy.view(), 6.5f, 0.1, 0.2, 0.3, 0.6);
+        const FloatImageView out = copy.view();
+        results.emplace_back(out.pixels, out.pixels + w * h * 4);
+    }
+    omp_set_num_threads(defaultThreads);
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * 4));
+}
+
+TEST(Blur, LayerSurfaceIsBlurredInPlace) {
+    cairo_surface_t* surface = createLayerSurface(21, 11);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_rectangle(cr, 10, 5, 1, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+
+    gaussblur_1(surface, 0.001f, 0.0, 0.0, 1.0, 1.0);
+    {
+        LayerPixels layer(surface);
+        const FloatImageView view = layer.view();
+        ASSERT_NE(view.pixels, nullptr);
+        EXPECT_FLOAT_EQ(view.pixel(10, 5)[2], 1.0f);
+        EXPECT_FLOAT_EQ(view.pixel(10, 5)[3], 1.0f);
+        EXPECT_EQ(view.pixel(9, 5)[3], 0.0f);
+    }
+    gaussblur_1(surface, 1.0f, 0.0, 0.0, 1.0, 1.0);
+    {
+        LayerPixels layer(surface);
+        const FloatImageView view = layer.view();
+        EXPECT_GT(view.pixel(9, 5)[3], 0.0f);
+        EXPECT_LT(view.pixel(10, 5)[3], 1.0f);
+        EXPECT_EQ(view.pixel(0, 0)[3], 0.0f);
+    }
+    cairo_surface_destroy(surface);
+}
+
+TEST(LayerPixels, WriteBackKeepsThePixelsCairoDrew) {
+    cairo_surface_t* surface = createLayerSurface(4, 2);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 0.6);
+    cairo_paint(cr);
+    {
+        LayerPixels layer(surface);
+        const FloatImageView view = layer.view();
+        ASSERT_EQ(view.width, 4);
+        ASSERT_EQ(view.height, 2);
+        EXPECT_NEAR(view.pixel(3, 1)[0], 0.6f, 1.0f / 255);
+        EXPECT_NEAR(view.pixel(3, 1)[3], 0.6f, 1.0f / 255);
+        float* p = view.pixel(0, 0);
+        p[0] = 0.0f;
+        p[1] = 0.2f;
+        p[2] = 0.0f;
+        p[3] = 0.2f;
+        layer.writeBack();
+    }
+    // Cairo draws with the written pixels: a copy of the surface shows them.
+    cairo_surface_t* copy = createLayerSurface(4, 2);
+    cairo_t* copyContext = cairo_create(copy);
+    cairo_set_source_surface(copyContext, surface, 0, 0);
+    cairo_paint(copyContext);
+    cairo_destroy(copyContext);
+    {
+        LayerPixels layer(copy);
+        EXPECT_NEAR(layer.view().pixel(0, 0)[1], 0.2f, 1.0f / 255);
+        EXPECT_NEAR(layer.view().pixel(0, 0)[0], 0.0f, 1.0f / 255);
+        EXPECT_NEAR(layer.view().pixel(1, 0)[0], 0.6f, 1.0f / 255);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(copy);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace
