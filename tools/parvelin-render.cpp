@@ -29,7 +29,8 @@ Options:
   --params FILE       JSON object of parameter values: name -> value; numbers, booleans and
                       strings, arrays for 2D, 3D and RGBA parameters, option labels or indices
                       for choices
-  --preset NAME       apply a preset of the bundle first (an option of "presets")
+  --preset NAME       apply a preset of the bundle first: an option of "presets", or the
+                      path of one of the bundle's preset files
   --size WxH          project and frame size in pixels (default 1920x1080)
   --time T            frame time (default 0)
   --scale S           render scale (default 1)
@@ -235,6 +236,17 @@ void writePng(const ofxtest::Image& image, const std::string& path) {
     }
 }
 
+// A preset file's name without folder and extension is its option in "presets".
+std::string presetName(const std::string& preset) {
+    std::string name = preset.substr(preset.find_last_of('/') + 1);
+    const std::string extension = ".json";
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+        name.erase(name.size() - extension.size());
+    }
+    return name;
+}
+
 int run(const Options& o) {
     ofxtest::HostOptions hostOptions;
     hostOptions.projectSize = OfxPointD{double(o.width), double(o.height)};
@@ -250,7 +262,7 @@ int run(const Options& o) {
         instance.setSourceImage(ofxtest::Image::filled(frame, {g, g, g, 1.0f}));
     }
     if (!o.preset.empty()) {
-        instance.setParam("presets", choiceIndex(instance, "presets", o.preset));
+        instance.setParam("presets", choiceIndex(instance, "presets", presetName(o.preset)));
     }
     if (!o.params.empty()) {
         applyParams(instance, readJson(o.params));
