@@ -37,6 +37,8 @@ Options:
   --source GREY       connect a Source filled with this grey level, 0 to 1 (default: none)
   --context NAME      general or generator (default general)
   --host-name NAME    host name reported to the plug-in
+  --list              print the parameters with their values (after --preset and --params)
+                      instead of rendering
   --help              show this text
 )";
 
@@ -59,6 +61,7 @@ struct Options {
     bool source = false;
     double grey = 0.5;
     bool help = false;
+    bool list = false;
 };
 
 double number(const std::string& text, const std::string& option) {
@@ -85,6 +88,8 @@ Options parseArguments(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--list") {
+            o.list = true;
         } else if (arg == "--bundle") {
             o.bundle = value(i, arg);
         } else if (arg == "--params") {
@@ -131,7 +136,7 @@ Options parseArguments(int argc, char** argv) {
             throw UsageError("only one output file may be given");
         }
     }
-    if (!o.help && o.output.empty()) {
+    if (!o.help && !o.list && o.output.empty()) {
         throw UsageError("no output file given");
     }
     return o;
@@ -236,6 +241,22 @@ void writePng(const ofxtest::Image& image, const std::string& path) {
     }
 }
 
+void listParams(const ofxtest::Instance& instance) {
+    for (const std::string& name : instance.paramNames()) {
+        const ofxtest::PropertySet& props = instance.paramProperties(name);
+        std::string type = props.getString(kOfxParamPropType);
+        type.erase(0, std::string("OfxParamType").size());
+        const ofxtest::ParamValue v = instance.value(name);
+        std::string text = type == "String" ? Json::valueToQuotedString(v.text.c_str()) : "";
+        for (double n : v.numbers) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%s%g", text.empty() ? "" : " ", n);
+            text += number;
+        }
+        std::cout << name << "\t" << type << "\t" << text << "\n";
+    }
+}
+
 // A preset file's name without folder and extension is its option in "presets".
 std::string presetName(const std::string& preset) {
     std::string name = preset.substr(preset.find_last_of('/') + 1);
@@ -266,6 +287,10 @@ int run(const Options& o) {
     }
     if (!o.params.empty()) {
         applyParams(instance, readJson(o.params));
+    }
+    if (o.list) {
+        listParams(instance);
+        return 0;
     }
     const ofxtest::Image frame = instance.render(o.time, {o.scale, o.scale});
     writePng(frame, o.output);
