@@ -211,6 +211,16 @@ TEST_F(ImageTransferTest, BrightenedLayerReachesTheImageAboveOne) {
     copyFloatImageToOfx(view.view(), image.get(), OfxRectD{1, 0, 0, 0});
     EXPECT_GT(image.pixel(1, 0)[0], 4900.0f);
     EXPECT_NEAR(image.pixel(1, 0)[1], 0.5f, 0.01f);
+
+    // The same in one call from the surface.
+    HostImage other({0, 0, 1, 1}, BitDepth::Float, {0, 0, 0, 0});
+    cairo_surface_t* text = layerWith(1, 1, {{{0, 0}, {0.5, 0.5, 0.5, 1.0}}});
+    copyBrightenedCairoImageToOfx(text, other.get(), OfxRectD{0, 0, 0, 0}, 10000, 1, 2);
+    EXPECT_GT(other.pixel(0, 0)[0], 4900.0f);
+    EXPECT_NEAR(other.pixel(0, 0)[1], 0.5f, 0.01f);
+    EXPECT_NEAR(other.pixel(0, 0)[2], 1.0f, 0.02f);
+    EXPECT_FLOAT_EQ(other.pixel(0, 0)[3], 1.0f);
+    cairo_surface_destroy(text);
     cairo_surface_destroy(surface);
 }
 
