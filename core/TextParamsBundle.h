@@ -7,7 +7,8 @@
 #include <string>
 
 // Every text setting of one effect instance at one frame time. Strings and the TypeWriter are
-// copied deeply; the font-family array is shared and owned by no record.
+// copied deeply; the font-family array is shared and owned by no record: whoever lists the
+// families keeps the array and its font map alive for the rest of the process.
 struct TextParamsBundle {
     TextParamsBundle();
     TextParamsBundle(const TextParamsBundle&) = default;

@@ -48,7 +48,8 @@ template <typename IsSeparator> int countRuns(const char* text, IsSeparator isSe
     return runs;
 }
 
-// Copies the message up to the n-th separator byte; the whole message when there are fewer.
+// Copies the message up to the n-th separator byte; the whole message when there are fewer
+// (also for n below 0, which the count never reaches).
 template <typename IsSeparator>
 std::string copyUntilSeparator(const std::string& message, int n, IsSeparator isSeparator) {
     int separators = 0;

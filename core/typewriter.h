@@ -37,4 +37,8 @@ public:
     std::string mistakeCharset;
     std::string defaultMistakeCharset;
     Json::Value neighborKeys;
+
+private:
+    // Appends to a table entry, first extending the table up to that entry when needed.
+    void appendToEntry(int frame, const std::string& text);
 };

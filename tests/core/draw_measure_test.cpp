@@ -1,4 +1,6 @@
+#include "draw-layout.h"
 #include "draw-measure.h"
+#include "draw-text-engine.h"
 #include "draw_test_fonts.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,39 @@ TEST_F(DrawMeasure, TextSizeFollowsFontLinesAndPerRangeAttributes) {
     TextParamsBundle preColor = ranged;
     preColor.preColorPass = true;
     EXPECT_EQ(textSize(preColor, "Hello"), textSize(ranged, "Hello"));
+}
+
+// The measure on a scratch surface of the project's size, as the steps describe it.
+Size measureOnProjectSizedSurface(const TextParamsBundle& text, const std::string& message) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, text.projectSizeX, text.projectSizeY);
+    cairo_t* context = cairo_create(surface);
+    installTextFontMap(CAIRO_FONT_TYPE_FT);
+    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
+    PangoAttrList* attributes = layoutAttrListFromOfxParams(text, false);
+    pango_layout_set_attributes(layout, attributes);
+    pango_cairo_update_layout(context, layout);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    if (attributes) {
+        pango_attr_list_unref(attributes);
+    }
+    g_object_unref(layout);
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    return Size{logical.width, logical.height};
+}
+
+TEST_F(DrawMeasure, ScratchSurfaceSizeDoesNotChangeTheMeasure) {
+    TextParamsBundle text = dejaVuText();
+    text.projectSizeX = 1920;
+    text.projectSizeY = 1080;
+    text.letterSpace = 0.7;
+    text.lineSpacing = 1.5;
+    text.attrList = "2 6 size 30720\n3 9 weight bold\n";
+    for (const std::string message : {"Hello", "Two\nlines of text", "x"}) {
+        EXPECT_EQ(textSize(text, message), measureOnProjectSizedSurface(text, message)) << message;
+    }
 }
 
 TEST_F(DrawMeasure, AutomaticRoundedRectangleAddsMarginsAndBorder) {

@@ -372,6 +372,7 @@ OfxStatus PropertySet::suiteSet(const char* name, PropType type, int index, cons
         p->resize(index + 1);
     }
     storeOne(*p, index, value);
+    ++p->pluginWrites;
     return kOfxStatOK;
 }
 
@@ -389,6 +390,7 @@ OfxStatus PropertySet::suiteSetN(const char* name, PropType type, int count, con
     for (int i = 0; i < count; ++i) {
         storeOne(*p, i, elementAt(values, type, i));
     }
+    ++p->pluginWrites;
     return kOfxStatOK;
 }
 

@@ -24,6 +24,7 @@ struct Property {
     std::vector<std::string> strings;
     std::vector<double> doubles;
     std::vector<int> ints;
+    int pluginWrites = 0; // successful writes through the property suite
 
     int size() const;
     void resize(int n);
@@ -57,6 +58,8 @@ public:
     const Property& at(const std::string& name) const;
     Property& at(const std::string& name);
     int dimension(const std::string& name) const;
+    // Whether the plug-in wrote the property through the suite.
+    bool pluginWrote(const std::string& name) const { return at(name).pluginWrites > 0; }
     std::vector<std::string> names() const;
 
     // Reads for tests and for the host; they throw std::out_of_range on an unknown name or
