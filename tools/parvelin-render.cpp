@@ -241,13 +241,29 @@ void writePng(const ofxtest::Image& image, const std::string& path) {
     }
 }
 
+// A string in double quotes with quotes, backslashes and line breaks escaped; UTF-8 stays.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 void listParams(const ofxtest::Instance& instance) {
     for (const std::string& name : instance.paramNames()) {
         const ofxtest::PropertySet& props = instance.paramProperties(name);
         std::string type = props.getString(kOfxParamPropType);
         type.erase(0, std::string("OfxParamType").size());
         const ofxtest::ParamValue v = instance.value(name);
-        std::string text = type == "String" ? Json::valueToQuotedString(v.text.c_str()) : "";
+        std::string text = type == "String" ? quoted(v.text) : "";
         for (double n : v.numbers) {
             char number[32];
             std::snprintf(number, sizeof number, "%s%g", text.empty() ? "" : " ", n);
