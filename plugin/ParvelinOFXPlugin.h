@@ -2,11 +2,11 @@
 
 #include "BubbleParamsBundle.h"
 #include "TextParamsBundle.h"
+#include "TextSizeCache.h"
 #include "typewriter.h"
 
 #include <OfxSupport.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,11 +46,6 @@ public:
         update(*next);
         publishTypeWriter(std::move(next));
     }
-
-    // Width and height of the last unpadded text-message rectangle that
-    // getRegionOfDefinition computed.
-    int cachedTextWidthValue() const { return cachedTextWidth.load(std::memory_order_acquire); }
-    int cachedTextHeightValue() const { return cachedTextHeight.load(std::memory_order_acquire); }
 
 protected:
     OFX::Clip* outputClip = nullptr;
@@ -165,14 +160,19 @@ protected:
     QTimer* resendTimer = nullptr;
     bool editorDirty = false;
 
-    std::atomic<int> cachedTextWidth{0};
-    std::atomic<int> cachedTextHeight{0};
+    // Size of the last unpadded text-message rectangle of getRegionOfDefinition.
+    TextSizeCache cachedTextSize;
 
 private:
+    using TextEngineLock = std::unique_lock<std::recursive_mutex>;
+
     void fetchParameters();
     // Makes the bundle's fontconfig set-up with the current "emojiFont" the current one. The
     // caller holds the text-engine lock.
     void configureFonts();
+    // The text-engine lock, taken with this instance's font configuration made current. Font
+    // configuration and Pango work of other threads cannot come in between until it is released.
+    TextEngineLock lockTextEngine();
     // Builds the typing table from the current parameter values.
     void buildTypingTableFromCurrentValues();
     // Text-message rectangle of the records, measured under the text-engine lock.
