@@ -1,0 +1,326 @@
+#include "draw-bubble.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double radiansPerDegree = 0.017453292519943295;
+
+double rad(double degrees) {
+    return degrees * radiansPerDegree;
+}
+
+int cellValue(const int* cell) {
+    return cell ? *cell : 0;
+}
+
+// The inset of the outline from the surface edge.
+int bubbleInset(const BubbleParamsBundle& bubble) {
+    return bubble.bubbleSizing == 0 ? bubble.borderWidth : bubble.borderWidth / 2;
+}
+
+// Fits one side's pair of corner radii to the limit.
+void fitCornerPair(int limit, int& first, int& second) {
+    if (first + second <= limit) {
+        return;
+    }
+    if (first >= limit && second >= limit) {
+        first = second = limit;
+    } else if (first >= limit) {
+        first = maxCornerRadiusFromLeeway(limit, first, limit - second);
+    } else if (second >= limit) {
+        second = maxCornerRadiusFromLeeway(limit, second, limit - first);
+    }
+}
+
+struct Rgba {
+    double r, g, b, a;
+};
+
+// Linear or radial gradient between two points given in percent of the surface; the radial one
+// runs from radius 0 to the distance between the points, both circles on the start point.
+cairo_pattern_t* createGradient(int type, double startX, double startY, double endX, double endY,
+                                double width, double height) {
+    const double x0 = startX * 0.01 * width;
+    const double y0 = startY * 0.01 * height;
+    const double x1 = endX * 0.01 * width;
+    const double y1 = endY * 0.01 * height;
+    if (type == 0) {
+        return cairo_pattern_create_linear(x0, y0, x1, y1);
+    }
+    const double dx = (endX - startX) * 0.01 * width;
+    const double dy = (endY - startY) * 0.01 * height;
+    return cairo_pattern_create_radial(x0, y0, 0.0, x0, y0, std::sqrt(dx * dx + dy * dy));
+}
+
+void addStop(cairo_pattern_t* pattern, double offset, const Rgba& colour) {
+    cairo_pattern_add_color_stop_rgba(pattern, offset, colour.r, colour.g, colour.b, colour.a);
+}
+
+// The outline's corners and edges before a tail replaces some of its steps.
+struct Outline {
+    int x0, y0, x1, y1;
+    int rBL, rBR, rTR, rTL;
+    int mB, mT;
+};
+
+void bottomLeftCorner(cairo_t* cr, const Outline& o) {
+    cairo_move_to(cr, o.x0, o.y0 + o.mB);
+    cairo_arc(cr, o.x0 + o.rBL, o.y0 + o.rBL, o.rBL, rad(180), rad(270));
+}
+
+void bottomEdge(cairo_t* cr, const Outline& o) {
+    cairo_line_to(cr, o.x1 - o.mB, o.y0);
+}
+
+void bottomRightCorner(cairo_t* cr, const Outline& o) {
+    cairo_arc(cr, o.x1 - o.rBR, o.y0 + o.rBR, o.rBR, rad(-90), rad(0));
+}
+
+void rightEdgeAndTopRightCorner(cairo_t* cr, const Outline& o) {
+    cairo_line_to(cr, o.x1, o.y1 - o.mT);
+    cairo_arc(cr, o.x1 - o.rTR, o.y1 - o.rTR, o.rTR, rad(0), rad(90));
+}
+
+void topEdgeAndTopLeftCorner(cairo_t* cr, const Outline& o) {
+    cairo_line_to(cr, o.x0 + o.mT, o.y1);
+    cairo_arc(cr, o.x0 + o.rTL, o.y1 - o.rTL, o.rTL, rad(90), rad(180));
+}
+
+void drawBasicOutline(cairo_t* cr, const Outline& o) {
+    bottomLeftCorner(cr, o);
+    bottomEdge(cr, o);
+    bottomRightCorner(cr, o);
+    rightEdgeAndTopRightCorner(cr, o);
+    topEdgeAndTopLeftCorner(cr, o);
+    cairo_close_path(cr);
+}
+
+void drawTriangleTail(cairo_t* cr, Outline o, int inset, int w, int h,
+                      const BubbleParamsBundle& bubble) {
+    const double t = h * (0.3 * bubble.tailYScale);
+    const double s = w * (0.1 * bubble.tailXScale);
+    const int ti = static_cast<int>(t);
+    const int side = bubble.tailSide;
+    if (side == 0 || side == 1) {
+        o.y0 = inset + ti;
+        o.y1 = o.y0 + h;
+    }
+    switch (side) {
+    case 0:
+        cairo_move_to(cr, o.x0, o.y0 - t);
+        cairo_line_to(cr, o.x0 + s, o.y0);
+        bottomEdge(cr, o);
+        bottomRightCorner(cr, o);
+        rightEdgeAndTopRightCorner(cr, o);
+        topEdgeAndTopLeftCorner(cr, o);
+        break;
+    case 1:
+        bottomLeftCorner(cr, o);
+        cairo_line_to(cr, o.x1 - s, o.y0);
+        cairo_line_to(cr, o.x1, o.y0 - t);
+        cairo_line_to(cr, o.x1, o.y0);
+        rightEdgeAndTopRightCorner(cr, o);
+        topEdgeAndTopLeftCorner(cr, o);
+        break;
+    case 2:
+        bottomLeftCorner(cr, o);
+        bottomEdge(cr, o);
+        bottomRightCorner(cr, o);
+        cairo_line_to(cr, o.x1, h * (0.3 * bubble.tailYScale + 1.0) + inset);
+        cairo_line_to(cr, (1.0 - 0.1 * bubble.tailXScale) * w + inset, o.y1);
+        topEdgeAndTopLeftCorner(cr, o);
+        break;
+    case 3:
+        bottomLeftCorner(cr, o);
+        bottomEdge(cr, o);
+        bottomRightCorner(cr, o);
+        rightEdgeAndTopRightCorner(cr, o);
+        cairo_line_to(cr, o.x0 + s, o.y1);
+        cairo_line_to(cr, o.x0, o.y1 + t);
+        break;
+    default:
+        drawBasicOutline(cr, o);
+        return;
+    }
+    cairo_close_path(cr);
+}
+
+void drawWaveyTail(cairo_t* cr, Outline o, int inset, int w, const BubbleParamsBundle& bubble) {
+    const int side = bubble.tailSide;
+    const int radii[4] = {o.rBL, o.rBR, o.rTR, o.rTL};
+    if (side < 0 || side > 3) {
+        drawBasicOutline(cr, o);
+        return;
+    }
+    const int r = radii[side];
+    const int k = static_cast<int>(r * 0.7071067811865476);
+    if (side == 0 || side == 3) {
+        o.x0 = inset + k;
+        o.x1 = o.x0 + w;
+    }
+    switch (side) {
+    case 0:
+        cairo_new_sub_path(cr);
+        cairo_arc_negative(cr, o.x0 - r, static_cast<int>(0.7071067811865475 * r + inset), r,
+                           rad(365), rad(325));
+        cairo_arc(cr, o.x0 - (r - k), o.y0 + r, r, rad(266), rad(311));
+        cairo_arc(cr, o.x0 + r, o.y0 + r, r, rad(235), rad(275));
+        bottomEdge(cr, o);
+        bottomRightCorner(cr, o);
+        rightEdgeAndTopRightCorner(cr, o);
+        topEdgeAndTopLeftCorner(cr, o);
+        break;
+    case 1: {
+        bottomLeftCorner(cr, o);
+        bottomEdge(cr, o);
+        cairo_arc(cr, o.x1 - r, o.y0 + r, r, rad(270), rad(310));
+        double px = 0, py = 0;
+        cairo_get_current_point(cr, &px, &py);
+        cairo_arc(cr, static_cast<int>(0.7071067811865476 * r + px), o.y0 + r, r, rad(230),
+                  rad(270));
+        cairo_arc_negative(cr, o.x1 + r, static_cast<int>(-0.29289321881345254 * r + o.y0 + r), r,
+                           rad(220), rad(180));
+        rightEdgeAndTopRightCorner(cr, o);
+        topEdgeAndTopLeftCorner(cr, o);
+        break;
+    }
+    case 2:
+        bottomLeftCorner(cr, o);
+        bottomEdge(cr, o);
+        bottomRightCorner(cr, o);
+        cairo_line_to(cr, o.x1, o.y1 - r);
+        cairo_arc_negative(cr, o.x1 + r, static_cast<int>(0.29289321881345254 * r + (o.y1 - r)), r,
+                           rad(180), rad(140));
+        cairo_arc(cr, static_cast<int>((r + o.x1) - 0.7071067811865476 * r), o.y1 - r, r, rad(85),
+                  rad(125));
+        cairo_arc(cr, o.x1 - r, o.y1 - r, r, rad(50), rad(90));
+        topEdgeAndTopLeftCorner(cr, o);
+        break;
+    case 3:
+        bottomLeftCorner(cr, o);
+        bottomEdge(cr, o);
+        bottomRightCorner(cr, o);
+        rightEdgeAndTopRightCorner(cr, o);
+        cairo_line_to(cr, o.x0 + r, o.y1);
+        cairo_arc(cr, o.x0 + r, o.y1 - r, r, rad(90), rad(130));
+        cairo_arc(cr, static_cast<int>(o.x0 - 0.2928932188134524 * r), o.y1 - r, r,
+                  (50 + bubble.tailXScale) * radiansPerDegree,
+                  (90 + bubble.tailXScale) * radiansPerDegree);
+        cairo_arc_negative(
+            cr, o.x0 - r,
+            static_cast<int>(0.29289321881345254 * r + (o.y1 - r) + bubble.tailYScale), r, rad(40),
+            rad(0));
+        break;
+    }
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+int maxCornerRadiusFromLeeway(int limit, int radius, int leeway) {
+    return std::min(radius, limit + leeway);
+}
+
+void drawCircle(cairo_t* context, int centerX, int centerY, int radius) {
+    cairo_arc(context, centerX, centerY, radius, 0.0, rad(360));
+}
+
+void drawRoundedRectangle(cairo_t* context, int width, int height, BubbleParamsBundle bubble) {
+    const int inset = bubbleInset(bubble);
+    const int limit = std::min(width / 2, height / 2);
+    Outline o{};
+    o.rTL = bubble.topLeftRadius;
+    o.rBL = bubble.bottomLeftRadius;
+    o.rTR = bubble.topRightRadius;
+    o.rBR = bubble.bottomRightRadius;
+    fitCornerPair(limit, o.rTL, o.rBL);
+    fitCornerPair(limit, o.rTR, o.rBR);
+    o.mB = std::max(o.rBL, o.rBR);
+    o.mT = std::max(o.rTL, o.rTR);
+    o.x0 = inset;
+    o.y0 = inset;
+    o.x1 = o.x0 + width;
+    o.y1 = o.y0 + height;
+
+    if (!bubble.enableTail || bubble.bubbleSizing != 0) {
+        drawBasicOutline(context, o);
+    } else if (bubble.tailStyle == 0) {
+        drawTriangleTail(context, o, inset, width, height, bubble);
+    } else if (bubble.tailStyle == 1) {
+        drawWaveyTail(context, o, inset, width, bubble);
+    } else {
+        drawBasicOutline(context, o);
+    }
+}
+
+void drawBorderGradient(cairo_t* context, double width, double height, BubbleParamsBundle bubble) {
+    if (bubble.borderWidth <= 0) {
+        return;
+    }
+    cairo_pattern_t* gradient = nullptr;
+    if (!bubble.borderEnableGrad) {
+        cairo_set_source_rgba(context, bubble.borderColorR, bubble.borderColorG,
+                              bubble.borderColorB, bubble.borderColorA);
+    } else {
+        gradient = createGradient(bubble.borderGradientType, bubble.borderGradStartXPosition,
+                                  bubble.borderGradStartYPosition, bubble.borderGradEndXPosition,
+                                  bubble.borderGradEndYPosition, width, height);
+        const Rgba start{bubble.borderStartColorR, bubble.borderStartColorG,
+                         bubble.borderStartColorB, bubble.borderStartColorA};
+        const Rgba end{bubble.borderEndColorR, bubble.borderEndColorG, bubble.borderEndColorB,
+                       bubble.borderEndColorA};
+        addStop(gradient, 0.0, end);
+        addStop(gradient, bubble.borderGradColorMidpoint, start);
+        addStop(gradient, 1.0, end);
+        cairo_set_source(context, gradient);
+    }
+    cairo_set_line_width(context, bubble.borderWidth);
+    cairo_stroke_preserve(context);
+    if (gradient) {
+        cairo_pattern_destroy(gradient);
+    }
+}
+
+void drawBubbleGradient(cairo_t* context, double width, double height, BubbleParamsBundle bubble) {
+    const bool clear = bubble.isolateBorder;
+    cairo_pattern_t* gradient = nullptr;
+    if (!bubble.enableGradient) {
+        cairo_set_source_rgba(context, bubble.bubbleBGColorR, bubble.bubbleBGColorG,
+                              bubble.bubbleBGColorB, clear ? 0.0 : bubble.bubbleBGColorA);
+    } else {
+        gradient = createGradient(bubble.gradientType, bubble.gradStartXPosition,
+                                  bubble.gradStartYPosition, bubble.gradEndXPosition,
+                                  bubble.gradEndYPosition, width, height);
+        const Rgba start{bubble.gradStartColorR, bubble.gradStartColorG, bubble.gradStartColorB,
+                         clear ? 0.0 : bubble.gradStartColorA};
+        const Rgba end{bubble.gradEndColorR, bubble.gradEndColorG, bubble.gradEndColorB,
+                       clear ? 0.0 : bubble.gradEndColorA};
+        addStop(gradient, 0.0, end);
+        addStop(gradient, bubble.gradColorMidpoint, start);
+        addStop(gradient, 1.0, start);
+        cairo_set_source(context, gradient);
+    }
+    cairo_fill(context);
+    if (gradient) {
+        cairo_pattern_destroy(gradient);
+    }
+}
+
+void drawBubble(cairo_t* context, int width, int height, BubbleParamsBundle bubble) {
+    const int inset = bubbleInset(bubble);
+    if (bubble.bubbleShape == 1) {
+        drawCircle(context, width / 2, height / 2, (width - 2 * inset) / 2);
+    } else {
+        drawRoundedRectangle(
+            context,
+            width - 2 * inset - cellValue(bubble.tailDeltaRight) - cellValue(bubble.tailDeltaLeft),
+            height - 2 * inset - cellValue(bubble.tailDeltaTop) - cellValue(bubble.tailDeltaBottom),
+            bubble);
+    }
+    drawBorderGradient(context, width, height, bubble);
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    drawBubbleGradient(context, width, height, bubble);
+    cairo_surface_flush(cairo_get_target(context));
+}

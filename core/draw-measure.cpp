@@ -1,0 +1,198 @@
+#include "draw-measure.h"
+
+#include "TextReveal.h"
+#include "draw-layout.h"
+#include "draw-text-engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void setCell(int* cell, int value) {
+    if (cell) {
+        *cell = value;
+    }
+}
+
+int cellValue(const int* cell) {
+    return cell ? *cell : 0;
+}
+
+// A radius above half the width or half the height becomes the smaller half.
+int limitRadius(int radius, int halfWidth, int halfHeight) {
+    if (radius > halfHeight || radius > halfWidth) {
+        return std::min(halfWidth, halfHeight);
+    }
+    return radius;
+}
+
+} // namespace
+
+void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, int* height,
+                        cairo_font_type_t fontType) {
+    std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    // The extents do not depend on the surface size: a one-pixel scratch surface serves.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* context = cairo_create(surface);
+    installTextFontMap(fontType);
+
+    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
+    PangoAttrList* attributes = layoutAttrListFromOfxParams(text, false);
+    pango_layout_set_attributes(layout, attributes);
+    pango_cairo_update_layout(context, layout);
+
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    if (width) {
+        *width = logical.width;
+    }
+    if (height) {
+        *height = logical.height;
+    }
+
+    if (attributes) {
+        pango_attr_list_unref(attributes);
+    }
+    g_object_unref(layout);
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+}
+
+void setTailDelta(int width, int height, BubbleParamsBundle bubble) {
+    setCell(bubble.tailDeltaLeft, 0);
+    setCell(bubble.tailDeltaRight, 0);
+    setCell(bubble.tailDeltaBottom, 0);
+    setCell(bubble.tailDeltaTop, 0);
+    if (!bubble.enableTail) {
+        return;
+    }
+    if (bubble.tailStyle == 0) {
+        const int t = static_cast<int>(height * (bubble.tailYScale * 0.3));
+        if (bubble.tailSide == 0 || bubble.tailSide == 1) {
+            setCell(bubble.tailDeltaBottom, t);
+        } else {
+            setCell(bubble.tailDeltaTop, t);
+        }
+    } else if (bubble.tailStyle == 1) {
+        const int hw = width / 2;
+        const int hh = height / 2;
+        const int radii[4] = {bubble.bottomLeftRadius, bubble.bottomRightRadius,
+                              bubble.topRightRadius, bubble.topLeftRadius};
+        if (bubble.tailSide < 0 || bubble.tailSide > 3) {
+            return;
+        }
+        const int r = limitRadius(radii[bubble.tailSide], hw, hh);
+        const int d = static_cast<int>(r * 0.7071067811865476);
+        if (bubble.tailSide == 0 || bubble.tailSide == 3) {
+            setCell(bubble.tailDeltaLeft, d);
+        } else {
+            setCell(bubble.tailDeltaRight, d);
+        }
+    }
+}
+
+void getFinalHeightWidth(TextParamsBundle text, BubbleParamsBundle bubble, std::string message,
+                         int* width, int* height) {
+    int w = 0, h = 0;
+    if (bubble.bubbleSizing != 0) {
+        w = bubble.bubbleSizeX;
+        h = bubble.bubbleSizeY;
+    } else {
+        if (text.revealTextOnly) {
+            message = text.textMessage;
+        }
+        int tw = 0, th = 0;
+        getTextHeightWidth(text, message, &tw, &th, CAIRO_FONT_TYPE_FT);
+        const int b = bubble.borderWidth;
+        if (bubble.bubbleShape == 1) {
+            w = h = bubble.bubbleExpansion + 2 * b + std::max(tw, th);
+        } else {
+            w = tw + bubble.leftExpansion + bubble.rightExpansion + 2 * b;
+            h = th + bubble.topExpansion + bubble.bottomExpansion + 2 * b;
+            setTailDelta(w - 2 * b, th + bubble.topExpansion + bubble.bottomExpansion, bubble);
+            w += cellValue(bubble.tailDeltaRight) + cellValue(bubble.tailDeltaLeft);
+            h += cellValue(bubble.tailDeltaTop) + cellValue(bubble.tailDeltaBottom);
+        }
+    }
+    if (width) {
+        *width = w;
+    }
+    if (height) {
+        *height = h;
+    }
+}
+
+std::string textMessageAtTime(const TextParamsBundle& text) {
+    if (text.enableHumanize) {
+        return text.typeWriter.getMessageAtFrameTime(text.time);
+    }
+    if (text.textReveal != 1.0 && !std::isnan(text.textReveal)) {
+        return revealText(text.textMessage, text.revealType, text.textReveal);
+    }
+    return text.textMessage;
+}
+
+void getTextMessageRod(OfxRectD& rod, TextParamsBundle text, BubbleParamsBundle bubble) {
+    const std::string message = textMessageAtTime(text);
+    if (message.empty() && bubble.bubbleSizing == 0 && !text.revealTextOnly) {
+        rod = OfxRectD{0.0, 0.0, 0.0, 0.0};
+        return;
+    }
+    int w = 0, h = 0;
+    getFinalHeightWidth(text, bubble, message, &w, &h);
+    const double x0 = bubble.positionX + 4.0;
+    const double y0 = bubble.positionY - 4.0;
+    switch (bubble.horizontalJustify) {
+    case 1:
+        rod.x1 = x0 - w / 2;
+        rod.x2 = x0 + w / 2;
+        break;
+    case 2:
+        rod.x1 = x0 - w;
+        rod.x2 = x0;
+        break;
+    default:
+        rod.x1 = x0;
+        rod.x2 = x0 + w;
+        break;
+    }
+    switch (bubble.verticalJustify) {
+    case 0:
+        rod.y1 = y0 - h;
+        rod.y2 = y0;
+        break;
+    case 1:
+        rod.y1 = y0 - h / 2;
+        rod.y2 = y0 + h / 2;
+        break;
+    default:
+        rod.y1 = y0;
+        rod.y2 = y0 + h;
+        break;
+    }
+}
+
+bool rectIsEmpty(const OfxRectD& rect) {
+    return rect.x1 >= rect.x2 || rect.y1 >= rect.y2;
+}
+
+void rectBoundingBox(OfxRectD& a, const OfxRectD& b, OfxRectD* out) {
+    if (rectIsEmpty(a)) {
+        *out = b;
+    } else if (rectIsEmpty(b)) {
+        *out = a;
+    } else {
+        OfxRectD united;
+        united.x1 = std::min(a.x1, b.x1);
+        united.x2 = std::max({a.x2, b.x2, united.x1});
+        united.y1 = std::min(a.y1, b.y1);
+        united.y2 = std::max({a.y2, b.y2, united.y1});
+        *out = united;
+    }
+}
+
+bool hasEnding(const std::string& text, const std::string& suffix) {
+    return suffix.size() <= text.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}

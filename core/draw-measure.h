@@ -1,0 +1,41 @@
+#pragma once
+
+#include "BubbleParamsBundle.h"
+#include "TextParamsBundle.h"
+
+#include <cairo.h>
+#include <ofxCore.h>
+
+#include <string>
+
+// Measuring: the text's pixel size, the bubble's size (margins, border, tail or the circle's
+// square), the room a tail needs and the bubble's rectangle in the frame.
+
+// The logical pixel width and height of the message laid out with the record's font and
+// attribute lists, using a PangoCairo font map of the given font type.
+void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, int* height,
+                        cairo_font_type_t fontType);
+
+// The bubble's full size in pixels, the size of the surfaces bubble and text are drawn on;
+// writes the tail-delta cells for automatic sizing of a rounded rectangle.
+void getFinalHeightWidth(TextParamsBundle text, BubbleParamsBundle bubble, std::string message,
+                         int* width, int* height);
+
+// Writes the four tail-delta cells for a bubble of the given size inside the border.
+void setTailDelta(int width, int height, BubbleParamsBundle bubble);
+
+// The message shown at the record's time: the typed text with humanized typing, else the
+// revealed part when the reveal is not exactly 1.
+std::string textMessageAtTime(const TextParamsBundle& text);
+
+// The bubble's rectangle in the frame (y upward) for the record's time.
+void getTextMessageRod(OfxRectD& rod, TextParamsBundle text, BubbleParamsBundle bubble);
+
+// The union of two rectangles; an empty one contributes nothing.
+void rectBoundingBox(OfxRectD& a, const OfxRectD& b, OfxRectD* out);
+
+// True when x1 >= x2 or y1 >= y2.
+bool rectIsEmpty(const OfxRectD& rect);
+
+// True when the text ends with the suffix.
+bool hasEnding(const std::string& text, const std::string& suffix);

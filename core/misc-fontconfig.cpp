@@ -1,0 +1,265 @@
+#include "misc-fontconfig.h"
+
+#include "misc-bundle.h"
+
+#include <fstream>
+#include <list>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+const char* const kFamilyPlaceholder = "%FAMILY_REPLACE%";
+const char* const kPreferPlaceholder = "%PREFER_REPLACE%";
+
+std::string buildFontsConfTemplate() {
+    const char* const emojiFamilies[] = {
+        "%FAMILY_REPLACE%", "Emoji Two",      "Emoji One",           "Apple Color Emoji",
+        "Noto Color Emoji", "Segoe UI Emoji", "Twitter Color Emoji", "EmojiOne Mozilla",
+        "Noto Emoji",       "Android Emoji",  "OpenMoji Color"};
+    const char* const emojiPreferred[] = {
+        "%PREFER_REPLACE%", "Apple Color Emoji", "OpenMoji Color", "Emoji Two",
+        "Emoji One",        "Noto Color Emoji",  "Segoe UI Emoji", "Twitter Color Emoji",
+        "EmojiOne Mozilla", "Noto Emoji",        "Android Emoji"};
+    const char* const mathFamilies[] = {"XITS Math",         "STIX Two Math", "Cambria Math",
+                                        "Latin Modern Math", "Minion Math",   "Lucida Math",
+                                        "Asana Math"};
+    const char* const fontDirs[] = {"WINDOWSFONTDIR",   "~/AppData/Local/Microsoft/Windows/Fonts",
+                                    "/usr/share/fonts", "~/.local/share/fonts",
+                                    "~/.fonts/",        "/System/Library/Fonts",
+                                    "/Library/Fonts",   "~/Library/Fonts"};
+
+    std::string t =
+        "<?xml version=\"1.0\"?> <!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"> <fontconfig>"
+        " <cachedir>~/.fontconfig</cachedir> <dir prefix=\"default\">ship</dir>";
+    for (const char* dir : fontDirs) {
+        t += std::string(" <dir>") + dir + "</dir>";
+    }
+    // Bitmap fonts whose pixel size differs from the requested one are scaled.
+    t += " <match target=\"font\"> <test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+         " <edit name=\"pixelsizefixupfactor\" mode=\"assign\"><divide><name "
+         "target=\"pattern\">pixelsize</name><name target=\"font\">pixelsize</name></divide></edit>"
+         " </match>";
+    t += " <match target=\"font\"> <test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+         " <test name=\"scalable\" compare=\"eq\"><bool>false</bool></test> <test "
+         "name=\"hinting\" compare=\"eq\"><bool>true</bool></test> <edit name=\"scalingnotneeded\" "
+         "mode=\"assign\"><and><less><name>pixelsizefixupfactor</name><double>1.2</double></less>"
+         "<more><name>pixelsizefixupfactor</name><double>0.8</double></more></and></edit> </match>";
+    t += " <match target=\"font\"> <test name=\"scalingnotneeded\" "
+         "compare=\"eq\"><bool>true</bool></test> <edit name=\"pixelsizefixupfactor\" "
+         "mode=\"assign\"><double>1.0</double></edit> </match>";
+    t += " <match target=\"font\"> <test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+         " <test name=\"pixelsizefixupfactor\" compare=\"not_eq\"><double>1.0</double></test>"
+         " <edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix><name>"
+         "pixelsizefixupfactor</name><double>0</double><double>0</double><name>"
+         "pixelsizefixupfactor</name></matrix></times></edit> <edit name=\"size\" "
+         "mode=\"assign\"><divide><name>size</name><name>pixelsizefixupfactor</name></divide>"
+         "</edit> </match>";
+    for (const char* family : emojiFamilies) {
+        t += std::string(" <alias binding=\"same\"><family>") + family +
+             "</family><default><family>emoji</family></default></alias>";
+    }
+    t += " <match><test name=\"family\"><string>emoji</string></test><edit name=\"lang\" "
+         "mode=\"prepend\"><string>und-zsye</string></edit></match>";
+    t += " <match><test name=\"lang\"><string>und-zsye</string></test><test qual=\"all\" "
+         "name=\"family\" compare=\"not_eq\"><string>emoji</string></test><edit name=\"family\" "
+         "mode=\"append\" binding=\"strong\"><string>emoji</string></edit></match>";
+    for (const char* family : mathFamilies) {
+        t += std::string(" <alias binding=\"same\"><family>") + family +
+             "</family><default><family>math</family></default></alias>";
+    }
+    t += " <match><test name=\"family\"><string>math</string></test><edit name=\"lang\" "
+         "mode=\"prepend\"><string>und-zmth</string></edit></match>";
+    t += " <match><test name=\"lang\"><string>und-zmth</string></test><test qual=\"all\" "
+         "name=\"family\" compare=\"not_eq\"><string>math</string></test><edit name=\"family\" "
+         "mode=\"append\" binding=\"strong\"><string>math</string></edit></match>";
+    t += " <match><test name=\"lang\"><string>und-zsye</string></test><test qual=\"all\" "
+         "name=\"color\" compare=\"not_eq\"><bool>true</bool></test><test qual=\"all\" "
+         "name=\"color\" compare=\"not_eq\"><bool>false</bool></test><edit name=\"color\" "
+         "mode=\"append\"><bool>true</bool></edit></match>";
+    t += " <alias binding=\"same\"><family>emoji</family><prefer>";
+    for (const char* family : emojiPreferred) {
+        t += std::string("<family>") + family + "</family>";
+    }
+    t += "</prefer></alias>";
+    t += " <alias binding=\"same\"><family>math</family><prefer>";
+    for (const char* family : mathFamilies) {
+        t += std::string("<family>") + family + "</family>";
+    }
+    t += "</prefer></alias> </fontconfig>";
+    return t;
+}
+
+std::string escapeXmlCharacterData(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// Configurations built so far, kept so that switching back to one does not rebuild it. Ids are
+// handed out per distinct input and never reused for other inputs.
+class FontConfigCache {
+public:
+    void install(const std::string& root, const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string key = root + '\0' + text;
+        auto idIt = idsByInputs.find(key);
+        if (idIt == idsByInputs.end()) {
+            idIt = idsByInputs.emplace(key, ++lastId).first;
+        }
+        const std::uint64_t id = idIt->second;
+        if (current && current->id == id && FcConfigGetCurrent() == current->config) {
+            return;
+        }
+        auto entry = findBuilt(id);
+        if (entry == built.end()) {
+            FcConfig* config = FcConfigCreate();
+            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),
+                                           FcTrue);
+            if (!FcConfigSetCurrent(config)) {
+                FcConfigDestroy(config);
+                current = nullptr;
+                return;
+            }
+            const std::string shipped = root + kShippedFontsFolderSuffix;
+            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(shipped.c_str()));
+            built.push_front({id, config});
+            entry = built.begin();
+            evictOldest();
+        } else {
+            if (!FcConfigSetCurrent(entry->config)) {
+                current = nullptr;
+                return;
+            }
+            built.splice(built.begin(), built, entry);
+            entry = built.begin();
+        }
+        current = &*entry;
+    }
+
+    FcConfig* referenceCurrent(std::uint64_t* id) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!current || FcConfigGetCurrent() != current->config) {
+            if (id) {
+                *id = 0;
+            }
+            return nullptr;
+        }
+        if (id) {
+            *id = current->id;
+        }
+        return FcConfigReference(current->config);
+    }
+
+private:
+    struct Built {
+        std::uint64_t id;
+        FcConfig* config;
+    };
+    static constexpr std::size_t kMaxBuilt = 8;
+
+    std::list<Built>::iterator findBuilt(std::uint64_t id) {
+        for (auto it = built.begin(); it != built.end(); ++it) {
+            if (it->id == id) {
+                return it;
+            }
+        }
+        return built.end();
+    }
+
+    // Drops the least recently installed configurations beyond the limit; the current one is
+    // always at the front.
+    void evictOldest() {
+        while (built.size() > kMaxBuilt) {
+            FcConfigDestroy(built.back().config);
+            built.pop_back();
+        }
+    }
+
+    std::mutex mutex;
+    std::map<std::string, std::uint64_t> idsByInputs;
+    std::uint64_t lastId = 0;
+    std::list<Built> built; // most recently installed first
+    const Built* current = nullptr;
+};
+
+// Never destroyed: font maps on other threads may still use its configurations at exit.
+FontConfigCache& fontConfigCache() {
+    static FontConfigCache* cache = new FontConfigCache;
+    return *cache;
+}
+
+} // namespace
+
+const std::string& builtinFontsConfTemplate() {
+    static const std::string text = buildFontsConfTemplate();
+    return text;
+}
+
+std::string fcFileAsStr(std::string bundleRoot) {
+    std::ifstream file(bundleRoot + kFontsConfSuffix, std::ios::binary);
+    if (!file) {
+        return builtinFontsConfTemplate();
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string fontsConfWithEmojiFamily(const std::string& text, std::string family,
+                                     const Json::Value& config) {
+    if (family.empty()) {
+        family = getDefaultSytemEmojiFont(config);
+    }
+    const std::string escaped = escapeXmlCharacterData(family);
+    std::string result = text;
+    replaceAll(result, kFamilyPlaceholder, escaped);
+    replaceAll(result, kPreferPlaceholder, escaped);
+    return result;
+}
+
+void setFCSettings(std::string bundleRoot, std::string text, std::string family,
+                   Json::Value config) {
+    fontConfigCache().install(bundleRoot, fontsConfWithEmojiFamily(text, family, config));
+}
+
+std::uint64_t currentFontConfigId() {
+    std::uint64_t id = 0;
+    if (FcConfig* config = fontConfigCache().referenceCurrent(&id)) {
+        FcConfigDestroy(config);
+    }
+    return id;
+}
+
+FcConfig* referenceCurrentFontConfig(std::uint64_t* id) {
+    return fontConfigCache().referenceCurrent(id);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+
+// The fontconfig text used when the bundle has no fonts.conf: one line with the placeholders
+// "%FAMILY_REPLACE%" and "%PREFER_REPLACE%".
+const std::string& builtinFontsConfTemplate();
+
+// The whole content of the bundle's fonts.conf, or the built-in template when it cannot be opened.
+std::string fcFileAsStr(std::string bundleRoot);
+
+// The fontconfig text with both placeholders replaced by the emoji family, written as XML
+// character data. An empty family is replaced by the configuration's default emoji font.
+std::string fontsConfWithEmojiFamily(const std::string& text, std::string family,
+                                     const Json::Value& config);
+
+// Makes a fontconfig configuration built from the text (placeholders filled in as above) current,
+// with the bundle's shipped fonts added as application fonts. A configuration built before from
+// the same bundle root and filled-in text is made current again instead of being rebuilt; when it
+// is current already, nothing happens. Safe to call from several threads at once.
+void setFCSettings(std::string bundleRoot, std::string text, std::string family,
+                   Json::Value config);
+
+// Identifies the configuration that setFCSettings made current: every distinct bundle root and
+// filled-in text has its own id, so a font map made while the id was k stays valid while the id
+// is k. 0 when setFCSettings has not run yet or something else replaced the current configuration.
+std::uint64_t currentFontConfigId();
+
+// The current configuration made by setFCSettings with a new reference the caller releases with
+// FcConfigDestroy (null when there is none, see currentFontConfigId); id receives its id.
+FcConfig* referenceCurrentFontConfig(std::uint64_t* id);

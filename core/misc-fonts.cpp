@@ -1,0 +1,150 @@
+#include "misc-fonts.h"
+
+#include "misc-fontconfig.h"
+
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+void sortPangoFontFamilies(PangoFontFamily** families, int count) {
+    if (count <= 0) {
+        return;
+    }
+    std::map<std::string, PangoFontFamily*> byName;
+    for (int i = 0; i < count; ++i) {
+        byName.emplace(pango_font_family_get_name(families[i]), families[i]);
+    }
+    int position = 0;
+    for (const auto& entry : byName) {
+        families[position++] = entry.second;
+    }
+}
+
+int clampFontFamilyIndex(int count, int index) {
+    return index >= 0 && index < count ? index : 0;
+}
+
+PangoFontDescription* getFontFamilyWithFace(PangoFontFamily** families, int count, int index,
+                                            const std::string& face) {
+    if (!families || count <= 0) {
+        return pango_font_description_new();
+    }
+    PangoFontFamily* family = families[clampFontFamilyIndex(count, index)];
+    if (!face.empty()) {
+        PangoFontFace** faces = nullptr;
+        int faceCount = 0;
+        pango_font_family_list_faces(family, &faces, &faceCount);
+        PangoFontDescription* found = nullptr;
+        for (int i = 0; i < faceCount && !found; ++i) {
+            if (face == pango_font_face_get_face_name(faces[i])) {
+                found = pango_font_face_describe(faces[i]);
+            }
+        }
+        g_free(faces);
+        if (found) {
+            return found;
+        }
+    }
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, pango_font_family_get_name(family));
+    return description;
+}
+
+int fontFamilyNameToIndex(PangoFontFamily** families, int count, const char* name) {
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(pango_font_family_get_name(families[i]), name) == 0) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+int fontFaceToIndex(PangoFontFamily* family, const char* name) {
+    if (name[0] == '\0') {
+        return -1;
+    }
+    PangoFontFace** faces = nullptr;
+    int faceCount = 0;
+    pango_font_family_list_faces(family, &faces, &faceCount);
+    int found = -1;
+    for (int i = 0; i < faceCount && found < 0; ++i) {
+        if (std::strcmp(pango_font_face_get_face_name(faces[i]), name) == 0) {
+            found = i;
+        }
+    }
+    g_free(faces);
+    return found;
+}
+
+int fontDescToFaceIndex(PangoFontFamily* family, const PangoFontDescription* description) {
+    PangoFontFace** faces = nullptr;
+    int faceCount = 0;
+    pango_font_family_list_faces(family, &faces, &faceCount);
+    PangoFontDescription* best = nullptr;
+    int bestIndex = 0;
+    for (int i = 0; i < faceCount; ++i) {
+        PangoFontDescription* candidate = pango_font_face_describe(faces[i]);
+        if (pango_font_description_better_match(description, best, candidate)) {
+            if (best) {
+                pango_font_description_free(best);
+            }
+            best = candidate;
+            bestIndex = i;
+        } else {
+            pango_font_description_free(candidate);
+        }
+    }
+    if (best) {
+        pango_font_description_free(best);
+    }
+    g_free(faces);
+    return bestIndex;
+}
+
+namespace {
+
+struct ListedFontMap {
+    PangoFontMap* fontMap;
+    FontFamilyList list;
+};
+
+} // namespace
+
+FontFamilyList listSortedFontFamilies() {
+    static std::mutex mutex;
+    // Never released: records refer to these families for the rest of the process.
+    static auto* listed = new std::map<std::uint64_t, ListedFontMap>;
+
+    std::lock_guard<std::mutex> lock(mutex);
+    std::uint64_t configId = 0;
+    FcConfig* config = referenceCurrentFontConfig(&configId);
+    if (config) {
+        auto it = listed->find(configId);
+        if (it != listed->end()) {
+            FcConfigDestroy(config);
+            pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(it->second.fontMap));
+            return it->second.list;
+        }
+    }
+    PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (config) {
+        // The map keeps the configuration it was listed from even after it is replaced.
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+        FcConfigDestroy(config);
+    }
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(fontMap));
+    ListedFontMap entry{fontMap, {}};
+    pango_font_map_list_families(fontMap, &entry.list.families, &entry.list.count);
+    sortPangoFontFamilies(entry.list.families, entry.list.count);
+    if (config) {
+        listed->emplace(configId, entry);
+    } else {
+        // Not made by setFCSettings: kept alive without being handed out again.
+        static auto* unkeyed = new std::map<PangoFontMap*, FontFamilyList>;
+        unkeyed->emplace(fontMap, entry.list);
+    }
+    return entry.list;
+}

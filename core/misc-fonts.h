@@ -1,0 +1,41 @@
+#pragma once
+
+#include <pango/pango.h>
+
+#include <string>
+
+// Sorts families by name in unsigned byte order, dropping later families of a name already
+// seen; with duplicates the positions past the distinct names keep what they held before, and
+// the count stays the count given.
+void sortPangoFontFamilies(PangoFontFamily** families, int count);
+
+// The index itself when it lies in 0 to count - 1, else 0 (the first family).
+int clampFontFamilyIndex(int count, int index);
+
+// A new description (the caller frees it) of the face of that name in family index (see
+// clampFontFamilyIndex), or naming only the family when the face is empty or not found. With no
+// families at all, an empty description.
+PangoFontDescription* getFontFamilyWithFace(PangoFontFamily** families, int count, int index,
+                                            const std::string& face);
+
+// The first position whose family name equals name; 0 when none does.
+int fontFamilyNameToIndex(PangoFontFamily** families, int count, const char* name);
+
+// The position of the first face of that name in the family; -1 for an empty name or no match.
+int fontFaceToIndex(PangoFontFamily* family, const char* name);
+
+// The position of the face that best matches the description (ties keep the earlier face); 0
+// when none matches.
+int fontDescToFaceIndex(PangoFontFamily* family, const PangoFontDescription* description);
+
+// The sorted family list of the current fontconfig configuration.
+struct FontFamilyList {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+};
+
+// Makes a FreeType PangoCairo font map on the current fontconfig configuration the calling
+// thread's default and returns its sorted families. The font map and the list stay valid for the
+// rest of the process; one list is kept per configuration and handed out again while that
+// configuration is current.
+FontFamilyList listSortedFontFamilies();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Names (file stems) of the ".json" files of the bundle's preset folder, extension compared
+// without regard to case, in ascending byte order. Raises std::filesystem::filesystem_error when
+// the folder is missing or cannot be read.
+std::vector<std::string> getPresetFiles(std::string bundleRoot);
+
+// The text of the named preset file, or the empty string when it cannot be opened. Names that
+// hold a path separator or ".." are refused (empty string), so nothing outside the preset folder
+// is opened. A listed name whose file extension is not lower case is found under its own one.
+std::string getPresetJSON(std::string bundleRoot, std::string presetName);

@@ -1,0 +1,225 @@
+#include "misc-bundle.h"
+#include "misc-fontconfig.h"
+#include "misc-fonts.h"
+#include "misc_temp_bundle.h"
+
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kPlaceholderText =
+    "<?xml version=\"1.0\"?><fontconfig><alias><family>%FAMILY_REPLACE%</family>"
+    "<default><family>emoji</family></default></alias><alias><family>emoji</family><prefer>"
+    "<family>%PREFER_REPLACE%</family></prefer></alias></fontconfig>";
+
+bool isWellFormedXml(const std::string& text) {
+    QXmlStreamReader reader(QByteArray::fromStdString(text));
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    return !reader.hasError();
+}
+
+// The first family fontconfig substitutes for "emoji" in the current configuration.
+std::string preferredEmojiFamily() {
+    std::uint64_t id = 0;
+    FcConfig* config = referenceCurrentFontConfig(&id);
+    if (!config) {
+        return {};
+    }
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("emoji"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcChar8* family = nullptr;
+    std::string result;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
+        result = reinterpret_cast<const char*>(family);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return result;
+}
+
+// Each test leaves the process with the bundle's own font configuration.
+class FontConfiguration : public ::testing::Test {
+protected:
+    void TearDown() override {
+        setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "", Json::Value());
+    }
+};
+
+} // namespace
+
+TEST(FcFileAsStr, FileContentOrBuiltinTemplate) {
+    TempBundle bundle;
+    EXPECT_EQ(fcFileAsStr(bundle.root()), builtinFontsConfTemplate());
+    bundle.write(kFontsConfSuffix, "");
+    EXPECT_EQ(fcFileAsStr(bundle.root()), "");
+    bundle.write(kFontsConfSuffix, "<fontconfig>\n</fontconfig>\n");
+    EXPECT_EQ(fcFileAsStr(bundle.root()), "<fontconfig>\n</fontconfig>\n");
+}
+
+TEST(BuiltinFontsConfTemplate, OneWellFormedLineWithBothPlaceholders) {
+    const std::string& text = builtinFontsConfTemplate();
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_NE(text.find("<alias binding=\"same\"><family>%FAMILY_REPLACE%</family>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<prefer><family>%PREFER_REPLACE%</family><family>Apple Color Emoji"),
+              std::string::npos);
+    EXPECT_TRUE(isWellFormedXml(text));
+    FcConfig* config = FcConfigCreate();
+    EXPECT_TRUE(FcConfigParseAndLoadFromMemory(
+        config, reinterpret_cast<const FcChar8*>(text.c_str()), FcFalse));
+    FcConfigDestroy(config);
+}
+
+TEST(FontsConfWithEmojiFamily, FillsBothPlaceholders) {
+    Json::Value config;
+    config["win32DefaultEmojiFont"] = "Noto Color Emoji";
+    struct Case {
+        std::string family;
+        Json::Value config;
+        std::string inserted;
+    };
+    const Case cases[] = {
+        {"", Json::Value(), "Segoe UI Emoji"},
+        {"", config, "Noto Color Emoji"},
+        {"My Emoji", config, "My Emoji"},
+        {"A&B <\"x'>", Json::Value(), "A&amp;B &lt;&quot;x&apos;&gt;"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = fontsConfWithEmojiFamily("[%FAMILY_REPLACE%|%PREFER_REPLACE%|"
+                                                          "%FAMILY_REPLACE%]",
+                                                          c.family, c.config);
+        EXPECT_EQ(text, "[" + c.inserted + "|" + c.inserted + "|" + c.inserted + "]");
+    }
+    EXPECT_EQ(fontsConfWithEmojiFamily("<fontconfig/>", "X", Json::Value()), "<fontconfig/>");
+}
+
+TEST_F(FontConfiguration, XmlSpecialFamilyNamesGiveWellFormedXml) {
+    for (const std::string family : {"Fish & Chips", "<Emoji>", "Quote \" ' Mix", "$& \\1"}) {
+        const std::string filled = fontsConfWithEmojiFamily(kPlaceholderText, family, {});
+        EXPECT_TRUE(isWellFormedXml(filled)) << family;
+        const std::string builtin =
+            fontsConfWithEmojiFamily(builtinFontsConfTemplate(), family, {});
+        EXPECT_TRUE(isWellFormedXml(builtin)) << family;
+
+        setFCSettings("/nonexistent", kPlaceholderText, family, Json::Value());
+        EXPECT_EQ(preferredEmojiFamily(), family);
+    }
+}
+
+TEST_F(FontConfiguration, SameInputsKeepTheConfigurationOtherInputsChangeIt) {
+    TempBundle bundle;
+    setFCSettings(bundle.root(), kPlaceholderText, "First", Json::Value());
+    const std::uint64_t first = currentFontConfigId();
+    ASSERT_NE(first, 0u);
+    std::uint64_t id = 0;
+    FcConfig* config = referenceCurrentFontConfig(&id);
+    EXPECT_EQ(id, first);
+    EXPECT_EQ(config, FcConfigGetCurrent());
+
+    setFCSettings(bundle.root(), kPlaceholderText, "First", Json::Value());
+    EXPECT_EQ(currentFontConfigId(), first);
+    EXPECT_EQ(FcConfigGetCurrent(), config);
+
+    // An empty family with a configuration naming the same font gives the same inputs.
+    Json::Value named;
+    named["win32DefaultEmojiFont"] = "First";
+    setFCSettings(bundle.root(), kPlaceholderText, "", named);
+    EXPECT_EQ(currentFontConfigId(), first);
+
+    setFCSettings(bundle.root(), kPlaceholderText, "Second", Json::Value());
+    const std::uint64_t second = currentFontConfigId();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(preferredEmojiFamily(), "Second");
+
+    setFCSettings(bundle.root() + "/other", kPlaceholderText, "Second", Json::Value());
+    EXPECT_NE(currentFontConfigId(), second);
+
+    // Going back to earlier inputs reuses the configuration built for them.
+    setFCSettings(bundle.root(), kPlaceholderText, "First", Json::Value());
+    EXPECT_EQ(currentFontConfigId(), first);
+    EXPECT_EQ(FcConfigGetCurrent(), config);
+    EXPECT_EQ(preferredEmojiFamily(), "First");
+    FcConfigDestroy(config);
+
+    // A configuration made current by someone else is not taken for ours.
+    FcConfig* foreign = FcConfigCreate();
+    FcConfigSetCurrent(foreign);
+    FcConfigDestroy(foreign);
+    EXPECT_EQ(currentFontConfigId(), 0u);
+    EXPECT_EQ(referenceCurrentFontConfig(&id), nullptr);
+    setFCSettings(bundle.root(), kPlaceholderText, "First", Json::Value());
+    EXPECT_EQ(currentFontConfigId(), first);
+}
+
+TEST_F(FontConfiguration, UnparsableTextStillBecomesCurrent) {
+    setFCSettings("/nonexistent", "<fontconfig><broken", "", Json::Value());
+    EXPECT_NE(currentFontConfigId(), 0u);
+}
+
+TEST_F(FontConfiguration, ShippedFontIsFoundByFamilyName) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(std::filesystem::exists(font)) << "fonts-dejavu-core is needed";
+    TempBundle bundle;
+    bundle.makeFolder(kShippedFontsFolderSuffix);
+    const std::string shipped = bundle.root() + kShippedFontsFolderSuffix + "/Shipped.ttf";
+    std::filesystem::copy_file(font, shipped);
+
+    // No system folders: the shipped font is the only one.
+    const std::string text = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + bundle.root() +
+                             "/cache</cachedir></fontconfig>";
+    setFCSettings(bundle.root(), text, "", Json::Value());
+
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono"));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_EQ(fonts->nfont, 1);
+    FcChar8* file = nullptr;
+    ASSERT_EQ(FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &file), FcResultMatch);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file)), shipped);
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+
+    const FontFamilyList list = listSortedFontFamilies();
+    std::set<std::string> names;
+    for (int i = 0; i < list.count; ++i) {
+        names.insert(pango_font_family_get_name(list.families[i]));
+    }
+    EXPECT_EQ(names.count("DejaVu Sans Mono"), 1u);
+    EXPECT_EQ(names.count("DejaVu Sans"), 0u);
+}
+
+TEST_F(FontConfiguration, OverlappingCallsLeaveOneOfTheirConfigurationsCurrent) {
+    TempBundle bundle;
+    std::set<std::uint64_t> ids;
+    for (const char* family : {"A", "B"}) {
+        setFCSettings(bundle.root(), kPlaceholderText, family, Json::Value());
+        ids.insert(currentFontConfigId());
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&bundle, t] {
+            for (int i = 0; i < 50; ++i) {
+                setFCSettings(bundle.root(), kPlaceholderText, (i + t) % 2 ? "A" : "B",
+                              Json::Value());
+                FcConfig* config = referenceCurrentFontConfig(nullptr);
+                if (config) {
+                    FcConfigDestroy(config);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(ids.count(currentFontConfigId()), 1u);
+}
