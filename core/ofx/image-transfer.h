@@ -1,0 +1,22 @@
+#pragma once
+
+#include "layer-surface.h"
+
+#include "Image.h"
+
+#include <cairo.h>
+
+// Sets every pixel inside the image's bounds to zero; nothing for a null image.
+void clearImage(OFX::Image* image);
+
+// Copies the four floats of every pixel of the source's region of definition that both float
+// images hold; nothing unless both are given.
+void copyOfxImageSrctoDst(OFX::Image* src, OFX::Image* dst);
+
+// Composites a premultiplied float view OVER a float or 8-bit RGBA image: view pixel (c, r)
+// lands on image pixel (int(c + rect.x1), int(rect.y1 + r)); pixels outside the image's bounds
+// are skipped. Float images are composited in parallel.
+void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect);
+
+// copyFloatImageToOfx with the float view of a layer surface.
+void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "layer-surface.h"
+
+#include <cairo.h>
+
+// Byte to float: byte / 255, the product taken in doubles.
+float charToFloat(unsigned char value);
+
+// Float to byte: 255 at or above 1, 0 at or below 0, otherwise value * 255 truncated.
+unsigned char clamp(float value);
+
+// Address of pixel (x, y) of an image surface, or null outside the surface or without data.
+unsigned char* getPixelDataForCairoSurface(cairo_surface_t* surface, int x, int y);
+
+// Multiplies R, G and B of every pixel by the factors (in doubles, rounded to float); alpha is
+// unchanged, so results may exceed alpha and 1.
+void brightenFloatImage(const FloatImageView& image, double fr, double fg, double fb);
+
+// Brightens a layer surface in place. On the ARGB32 fallback the surface cannot hold values
+// above 1: brighten the layer's float view with brightenFloatImage and composite that view.
+void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double fb);
+
+// Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
+// to R, G, B, A, or null where the image has no pixel). View pixel (c, r) lands on image pixel
+// (int(c + x1), int(y1 + r)). Rows run in parallel, each row's columns in a nested parallel
+// region; every image pixel is written by one thread.
+template <typename PixelAt>
+void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
+                                  PixelAt pixelAt) {
+    if (!image.pixels) {
+        return;
+    }
+    const int width = image.width;
+    const int height = image.height;
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < height; ++r) {
+        const float* row = image.row(r);
+        const int y = static_cast<int>(y1 + r);
+#pragma omp parallel for schedule(static)
+        for (int c = 0; c < width; ++c) {
+            float* d = pixelAt(static_cast<int>(c + x1), y);
+            if (!d) {
+                continue;
+            }
+            const float* s = row + 4 * c;
+            d[0] = (1.0f - s[3]) * d[0] + s[0];
+            d[1] = (1.0f - s[3]) * d[1] + s[1];
+            d[2] = (1.0f - s[3]) * d[2] + s[2];
+            d[3] = (1.0f - s[3]) * d[3] + s[3];
+        }
+    }
+}
+
+// The same OVER onto 8-bit RGBA pixels (pixelAt gives an unsigned char* to R, G, B, A), each
+// result stored with clamp, on the calling thread.
+template <typename PixelAt>
+void compositeFloatImageOverBytes(const FloatImageView& image, double x1, double y1,
+                                  PixelAt pixelAt) {
+    if (!image.pixels) {
+        return;
+    }
+    for (int r = 0; r < image.height; ++r) {
+        const float* row = image.row(r);
+        const int y = static_cast<int>(y1 + r);
+        for (int c = 0; c < image.width; ++c) {
+            unsigned char* d = pixelAt(static_cast<int>(c + x1), y);
+            if (!d) {
+                continue;
+            }
+            const float* s = row + 4 * c;
+            for (int k = 0; k < 4; ++k) {
+                d[k] = clamp(charToFloat(d[k]) * (1.0f - s[3]) + s[k]);
+            }
+        }
+    }
+}
