@@ -19,13 +19,8 @@ void Private::loadHostDescription() {
         return;
     PropertySet props(gSuites.host->host);
     gDescription.hostName = props.propGetString(kOfxPropName, false);
-    gDescription.hostLabel = props.propGetString(kOfxPropLabel, false);
     gDescription.supportsMultipleClipPARs =
         props.propGetInt(kOfxImageEffectPropSupportsMultipleClipPARs, false) != 0;
-    gDescription.supportsMultipleClipDepths =
-        props.propGetInt(kOfxImageEffectPropSupportsMultipleClipDepths, false) != 0;
-    gDescription.supportsOverlays =
-        props.propGetInt(kOfxImageEffectPropSupportsOverlays, false) != 0;
 }
 
 } // namespace OFX

@@ -8,10 +8,7 @@ namespace OFX {
 
 struct ImageEffectHostDescription {
     std::string hostName;
-    std::string hostLabel;
     bool supportsMultipleClipPARs = false;
-    bool supportsMultipleClipDepths = false;
-    bool supportsOverlays = false;
 };
 
 // Never null; empty until the load action has run.

@@ -21,11 +21,6 @@ Image::Image(OfxPropertySetHandle props) : _props(props) {
     _depth = mapBitDepthStringToEnum(_props.propGetString(kOfxImageEffectPropPixelDepth));
     _components =
         mapPixelComponentStringToEnum(_props.propGetString(kOfxImageEffectPropComponents));
-    _pixelAspectRatio = _props.propGetDouble(kOfxImagePropPixelAspectRatio, false);
-    if (_pixelAspectRatio <= 0)
-        _pixelAspectRatio = 1;
-    _renderScale.x = _props.propGetDouble(kOfxImageEffectPropRenderScale, 0, false);
-    _renderScale.y = _props.propGetDouble(kOfxImageEffectPropRenderScale, 1, false);
 }
 
 Image::~Image() {

@@ -27,8 +27,6 @@ public:
     PixelComponentEnum getPixelComponents() const { return _components; }
     int getPixelComponentCount() const;
     int getPixelBytes() const;
-    double getPixelAspectRatio() const { return _pixelAspectRatio; }
-    const OfxPointD& getRenderScale() const { return _renderScale; }
 
     // Address of pixel (x, y), or null outside the bounds or without pixel data.
     void* getPixelAddress(int x, int y) const;
@@ -41,8 +39,6 @@ private:
     int _rowBytes = 0;
     BitDepthEnum _depth = eBitDepthNone;
     PixelComponentEnum _components = ePixelComponentNone;
-    double _pixelAspectRatio = 1;
-    OfxPointD _renderScale{1, 1};
 };
 
 } // namespace OFX

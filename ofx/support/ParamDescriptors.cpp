@@ -81,11 +81,6 @@ void Int2DParamDescriptor::setDisplayRange(int minX, int minY, int maxX, int max
     setInts(_props, kOfxParamPropDisplayMax, {maxX, maxY});
 }
 
-void Int2DParamDescriptor::setDimensionLabels(const std::string& x, const std::string& y) {
-    _props.propSetString(kOfxParamPropDimensionLabel, x, 0);
-    _props.propSetString(kOfxParamPropDimensionLabel, y, 1);
-}
-
 void DoubleParamDescriptor::setDefault(double value) {
     _props.propSetDouble(kOfxParamPropDefault, value);
 }
@@ -137,10 +132,6 @@ void ChoiceParamDescriptor::setDefault(int index) {
 
 void ChoiceParamDescriptor::appendOption(const std::string& option) {
     _props.propAppendString(kOfxParamPropChoiceOption, option);
-}
-
-int ChoiceParamDescriptor::getNOptions() const {
-    return _props.propGetDimension(kOfxParamPropChoiceOption);
 }
 
 void StringParamDescriptor::setDefault(const std::string& value) {

@@ -56,7 +56,6 @@ public:
     void setDefault(int x, int y);
     void setRange(int minX, int minY, int maxX, int maxY);
     void setDisplayRange(int minX, int minY, int maxX, int maxY);
-    void setDimensionLabels(const std::string& x, const std::string& y);
 };
 
 class DoubleParamDescriptor : public ValueParamDescriptor {
@@ -95,7 +94,6 @@ public:
     void setDefault(int index);
     // Appends an option after the existing ones.
     void appendOption(const std::string& option);
-    int getNOptions() const;
 };
 
 class StringParamDescriptor : public ValueParamDescriptor {

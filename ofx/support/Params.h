@@ -142,18 +142,6 @@ public:
     using Param::Param;
 };
 
-class GroupParam : public Param {
-public:
-    static constexpr const char* kType = kOfxParamTypeGroup;
-    using Param::Param;
-};
-
-class PageParam : public Param {
-public:
-    static constexpr const char* kType = kOfxParamTypePage;
-    using Param::Param;
-};
-
 // The parameters of one effect instance; fetches throw when the host knows no such parameter.
 class ParamSet {
 public:
@@ -176,8 +164,6 @@ public:
     PushButtonParam* fetchPushButtonParam(const std::string& name) {
         return fetch<PushButtonParam>(name);
     }
-    GroupParam* fetchGroupParam(const std::string& name) { return fetch<GroupParam>(name); }
-    PageParam* fetchPageParam(const std::string& name) { return fetch<PageParam>(name); }
 
 protected:
     void setParamSetHandle(OfxParamSetHandle handle) { _paramSet = handle; }

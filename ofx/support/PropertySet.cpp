@@ -73,7 +73,7 @@ int PropertySet::propGetDimension(const char* property, bool throwOnFailure) con
 }
 
 void PropertySet::propAppendString(const char* property, const std::string& value) {
-    propSetString(property, value, propGetDimension(property));
+    propSetString(property, value, propGetDimension(property, false));
 }
 
 } // namespace OFX

@@ -54,7 +54,7 @@ public:
 
     int propGetDimension(const char* property, bool throwOnFailure = true) const;
 
-    // Appends a string after the property's current values.
+    // Appends a string after the property's current values (at index 0 when it has none).
     void propAppendString(const char* property, const std::string& value);
 
 private:
