@@ -126,7 +126,8 @@ int runParvelinHelper(int argc, char** argv) {
     setenv("QT_SCALE_FACTOR", qtScaleFactorText(configuredScaleFactor(config)).c_str(), 1);
     qInstallMessageHandler(outputSuppresor);
 
-    int qtArgc = argc;
+    static int qtArgc;
+    qtArgc = argc;
     QApplication* application = new QApplication(qtArgc, nullptr);
     QApplication::setStyle("fusion");
     QGuiApplication::setQuitOnLastWindowClosed(true);
