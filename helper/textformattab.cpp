@@ -690,8 +690,7 @@ void TextFormatTab::italicsSelected() {
 }
 
 void TextFormatTab::underlineSelected() {
-    updateAttributes(pango_attr_underline_new(
-        static_cast<PangoUnderline>(std::max(0, underlineComboBox->currentIndex()))));
+    updateAttributes(underlineIndexToAttr(underlineComboBox->currentIndex()));
 }
 
 void TextFormatTab::strikethroughSelected() {

@@ -244,3 +244,36 @@ TEST_F(TextFormatTabTest, FaceChoiceAppliesTheFamilyAndSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFormatTabTest, ComboSettersProduceTheirAttributes) {
+    struct Case {
+        QComboBox* combo;
+        int index;
+        void (TextFormatTab::*setter)();
+        const char* expected;
+    } cases[] = {
+        {tab->weightBox(), 8, &TextFormatTab::boldSelected, "0 5 weight bold"},
+        {tab->weightBox(), 0, &TextFormatTab::boldSelected, "0 5 weight thin"},
+        {tab->stretchComboBox(), 2, &TextFormatTab::fontStretchSelected, "0 5 stretch condensed"},
+        {tab->gravityComboBox(), 1, &TextFormatTab::fontGravitySelected, "0 5 gravity east"},
+        {tab->underlineBox(), 2, &TextFormatTab::underlineSelected, "0 5 underline double"},
+        {tab->underlineBox(), 0, &TextFormatTab::underlineSelected, "0 5 underline none"},
+        {tab->italicsBox(), 2, &TextFormatTab::italicsSelected, "0 5 style oblique"},
+    };
+    for (const Case& c : cases) {
+        setList("");
+        select(*edit, 0, 5);
+        {
+            const QSignalBlocker block(c.combo);
+            c.combo->setCurrentIndex(c.index);
+        }
+        emissions = 0;
+        (tab.get()->*c.setter)();
+        EXPECT_EQ(listText(), c.expected);
+        EXPECT_EQ(emissions, 1);
+    }
+}
+
+} // namespace
