@@ -8,6 +8,18 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
+
+namespace {
+
+// Pango builds face lists lazily inside shared family objects; lookups on them from several
+// threads take turns.
+std::mutex& familyLookupMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
 
 void sortPangoFontFamilies(PangoFontFamily** families, int count) {
     if (count <= 0) {
@@ -33,6 +45,7 @@ PangoFontDescription* getFontFamilyWithFace(PangoFontFamily** families, int coun
         return pango_font_description_new();
     }
     PangoFontFamily* family = families[clampFontFamilyIndex(count, index)];
+    std::lock_guard<std::mutex> lock(familyLookupMutex());
     if (!face.empty()) {
         PangoFontFace** faces = nullptr;
         int faceCount = 0;
@@ -66,6 +79,7 @@ int fontFaceToIndex(PangoFontFamily* family, const char* name) {
     if (name[0] == '\0') {
         return -1;
     }
+    std::lock_guard<std::mutex> lock(familyLookupMutex());
     PangoFontFace** faces = nullptr;
     int faceCount = 0;
     pango_font_family_list_faces(family, &faces, &faceCount);
@@ -80,6 +94,7 @@ int fontFaceToIndex(PangoFontFamily* family, const char* name) {
 }
 
 int fontDescToFaceIndex(PangoFontFamily* family, const PangoFontDescription* description) {
+    std::lock_guard<std::mutex> lock(familyLookupMutex());
     PangoFontFace** faces = nullptr;
     int faceCount = 0;
     pango_font_family_list_faces(family, &faces, &faceCount);
@@ -106,45 +121,47 @@ int fontDescToFaceIndex(PangoFontFamily* family, const PangoFontDescription* des
 
 namespace {
 
-struct ListedFontMap {
-    PangoFontMap* fontMap;
-    FontFamilyList list;
-};
+// A new FreeType PangoCairo font map that keeps the configuration it is made on, if any.
+PangoFontMap* newFontMap(FcConfig* config) {
+    PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (config) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+    }
+    return fontMap;
+}
 
 } // namespace
 
 FontFamilyList listSortedFontFamilies() {
-    static std::mutex mutex;
     // Never released: records refer to these families for the rest of the process.
-    static auto* listed = new std::map<std::uint64_t, ListedFontMap>;
+    static auto* listed = new std::map<std::uint64_t, FontFamilyList>;
+    static auto* unlisted = new std::vector<FontFamilyList>;
 
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(familyLookupMutex());
     std::uint64_t configId = 0;
     FcConfig* config = referenceCurrentFontConfig(&configId);
+
+    // The thread's default map is its own, so layouts on it never share the listed families' map.
+    PangoFontMap* defaultMap = newFontMap(config);
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(defaultMap));
+    g_object_unref(defaultMap);
+
     if (config) {
-        auto it = listed->find(configId);
+        const auto it = listed->find(configId);
         if (it != listed->end()) {
             FcConfigDestroy(config);
-            pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(it->second.fontMap));
-            return it->second.list;
+            return it->second;
         }
     }
-    PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    PangoFontMap* listingMap = newFontMap(config); // kept with its families
+    FontFamilyList list;
+    pango_font_map_list_families(listingMap, &list.families, &list.count);
+    sortPangoFontFamilies(list.families, list.count);
     if (config) {
-        // The map keeps the configuration it was listed from even after it is replaced.
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+        listed->emplace(configId, list);
         FcConfigDestroy(config);
-    }
-    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(fontMap));
-    ListedFontMap entry{fontMap, {}};
-    pango_font_map_list_families(fontMap, &entry.list.families, &entry.list.count);
-    sortPangoFontFamilies(entry.list.families, entry.list.count);
-    if (config) {
-        listed->emplace(configId, entry);
     } else {
-        // Not made by setFCSettings: kept alive without being handed out again.
-        static auto* unkeyed = new std::map<PangoFontMap*, FontFamilyList>;
-        unkeyed->emplace(fontMap, entry.list);
+        unlisted->push_back(list); // not made by setFCSettings: never handed out again
     }
-    return entry.list;
+    return list;
 }

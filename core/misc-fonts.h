@@ -4,6 +4,8 @@
 
 #include <string>
 
+// Every function here may run on several threads at once; the ones that list faces take turns.
+
 // Sorts families by name in unsigned byte order, dropping later families of a name already
 // seen; with duplicates the positions past the distinct names keep what they held before, and
 // the count stays the count given.
@@ -34,8 +36,8 @@ struct FontFamilyList {
     int count = 0;
 };
 
-// Makes a FreeType PangoCairo font map on the current fontconfig configuration the calling
-// thread's default and returns its sorted families. The font map and the list stay valid for the
-// rest of the process; one list is kept per configuration and handed out again while that
-// configuration is current.
+// Makes a new FreeType PangoCairo font map on the current fontconfig configuration the calling
+// thread's default and returns the sorted families of the configuration. The list, and the font
+// map it was listed from (not the default one), stay valid for the rest of the process; one list
+// is kept per configuration made by setFCSettings and handed out again for it.
 FontFamilyList listSortedFontFamilies();

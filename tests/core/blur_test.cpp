@@ -27,6 +27,21 @@ TEST(BoxRadii, ThreeBoxesForSigma) {
     }
 }
 
+TEST(BoxRadii, SoftnessThatIsNotANumberActsAsNoneAndHugeOnesStayInRange) {
+    int radii[3] = {-1, -1, -1};
+    sigma_to_box_radius(radii, std::nanf(""), 3);
+    EXPECT_EQ(radii[0], 0);
+    EXPECT_EQ(radii[1], 0);
+    EXPECT_EQ(radii[2], 0);
+    for (float huge : {1.0e12f, INFINITY}) {
+        sigma_to_box_radius(radii, huge, 3);
+        for (int r : radii) {
+            EXPECT_GE(r, 90000000);
+            EXPECT_LE(r, 110000000);
+        }
+    }
+}
+
 TEST(BoxRadii, ReturnsTheSigmaTheBoxesAchieve) {
     int radii[3];
     // Boxes 7, 7 and 9 wide: variance (2 * 48 + 80) / 12.
@@ -112,7 +127,7 @@ TEST(Blur, VerticalLineGetsTheThreeBoxProfileOnEveryRow) {
 
 TEST(BlurKernels, ConstantRowsStayConstant) {
     const int n = 40;
-    for (int r : {0, 1, 3, 19, 39, 40, 100}) {
+    for (int r : {0, 1, 3, 19, 39, 40, 100, 1000000000}) {
         std::vector<float> in(n * 4 * 2), out(n * 4 * 2, -1.0f);
         for (int i = 0; i < n * 4; ++i) {
             in[i] = 0.375f;

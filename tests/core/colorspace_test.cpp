@@ -1,4 +1,6 @@
 #include "colorspace.h"
+#include "precolor-pass.h"
+#include "text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,73 @@ TEST(Colorspace, LinearizeParamBundlesConvertsEveryColour) {
     // Members that are not colours stay.
     EXPECT_DOUBLE_EQ(bubble.borderGradColorMidpoint, 0.5);
     EXPECT_DOUBLE_EQ(text.fontSize, 0.5);
+}
+
+namespace {
+
+using namespace textdrawing;
+
+class PrecolorPassTest : public TextDrawingTest {
+protected:
+    // Runs the pre-colour pass onto a new transparent surface through its own context.
+    cairo_surface_t* precolor(const std::string& message, int w, int h) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(surface);
+        drawPrecolorPass(cr, w, h, message, text, bubble, 1.0, 1.0);
+        cairo_destroy(cr);
+        return surface;
+    }
+};
+
+const std::string kGrinningFace = "\xF0\x9F\x98\x80";
+
+} // namespace
+
+TEST_F(PrecolorPassTest, NothingWithoutOutputAsLinear) {
+    text.outputAsLinear = false;
+    cairo_surface_t* surface = precolor("a" + kGrinningFace, 200, 100);
+    EXPECT_TRUE(inkBox(surface).empty());
+    cairo_surface_destroy(surface);
+}
+
+TEST_F(PrecolorPassTest, PlainTextLeavesNothing) {
+    text.outputAsLinear = true;
+    text.underline = 1;
+    text.attrList = "0 2 foreground #00ff00";
+    cairo_surface_t* surface = precolor("plain", 200, 100);
+    EXPECT_TRUE(inkBox(surface).empty());
+    cairo_surface_destroy(surface);
+}
+
+TEST_F(PrecolorPassTest, HoldsOnlyTheEmojiInLinearLight) {
+    text.outputAsLinear = true;
+    const std::string message = "ab" + kGrinningFace;
+    int letters, h;
+    layoutSize("ab", &letters, &h);
+
+    cairo_surface_t* surface = precolor(message, 200, 100);
+    cairo_surface_t* srgb = drawPrecolorLayer(200, 100, message, text, bubble, 1.0, 1.0, false);
+    const Box box = inkBox(surface);
+    ASSERT_FALSE(box.empty());
+    EXPECT_GE(box.x1, letters); // nothing of the letters
+    EXPECT_GT(box.x2 - box.x1, 20);
+
+    // Opaque pixels carry the linear value of the emoji's sRGB colour.
+    int compared = 0;
+    for (int y = box.y1; y < box.y2; ++y) {
+        for (int x = box.x1; x < box.x2; ++x) {
+            const Pixel p = pixelAt(srgb, x, y), q = pixelAt(surface, x, y);
+            if (p.a != 255) {
+                continue;
+            }
+            ++compared;
+            EXPECT_EQ(q.a, 255);
+            EXPECT_NEAR(q.r, 255 * sRGBPixelToLinear(p.r / 255.0), 1.0);
+            EXPECT_NEAR(q.g, 255 * sRGBPixelToLinear(p.g / 255.0), 1.0);
+            EXPECT_NEAR(q.b, 255 * sRGBPixelToLinear(p.b / 255.0), 1.0);
+        }
+    }
+    EXPECT_GT(compared, 100);
+    cairo_surface_destroy(srgb);
+    cairo_surface_destroy(surface);
 }

@@ -78,7 +78,9 @@ TestHost::TestHost(const std::string& bundlePath, HostOptions options)
     HostContext::current = &context_;
 
     const std::string binary = binaryPath(bundlePath_);
-    module_.library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module stays mapped after dlclose, as in hosts that keep plug-ins for the whole
+    // session: its process-wide caches stay reachable and leak reports keep their symbols.
+    module_.library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module_.library == nullptr) {
         throw std::runtime_error("cannot load " + binary + ": " + dlerror());
     }

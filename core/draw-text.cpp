@@ -1,0 +1,275 @@
+#include "draw-text.h"
+
+#include "TextReveal.h"
+#include "cairou-gaussian-blur.h"
+#include "draw-layout.h"
+#include "draw-text-engine.h"
+
+#include <hb-ot.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+int cellValue(const int* cell) {
+    return cell ? *cell : 0;
+}
+
+// Colour glyphs (bitmap, layered or SVG emoji) have no useful outline: a bitmap font's "path"
+// is a trace of its pixel squares.
+bool isColorFont(PangoFont* font) {
+    if (!font) {
+        return false;
+    }
+    hb_font_t* hbFont = pango_font_get_hb_font(font);
+    if (!hbFont) {
+        return false;
+    }
+    hb_face_t* face = hb_font_get_face(hbFont);
+    return hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) || hb_ot_color_has_svg(face);
+}
+
+// Adds the layout's outlines to the path at the current point, leaving out colour glyphs.
+void appendTextPath(cairo_t* context, PangoLayout* layout) {
+    bool hasColorRun = false;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+        if (run && isColorFont(run->item->analysis.font)) {
+            hasColorRun = true;
+        }
+    } while (!hasColorRun && pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    if (!hasColorRun) {
+        pango_cairo_layout_path(context, layout);
+        return;
+    }
+
+    // Same lines with the colour glyphs blanked; advances and decorations stay.
+    PangoLayout* outlines = pango_layout_copy(layout);
+    iter = pango_layout_get_iter(outlines);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+        if (run && isColorFont(run->item->analysis.font)) {
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                run->glyphs->glyphs[i].glyph = PANGO_GLYPH_EMPTY;
+            }
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    pango_cairo_layout_path(context, outlines);
+    g_object_unref(outlines);
+}
+
+// Draws only the colour glyphs of a layout whose top-left corner is at (x, y). Each colour run is
+// shown on its own with an opaque source: cairo skips glyphs entirely when the source is fully
+// transparent, colour glyphs included, while a colour glyph ignores any other source.
+void showColorGlyphs(cairo_t* context, PangoLayout* layout, double x, double y) {
+    cairo_save(context);
+    cairo_set_source_rgba(context, 0.0, 0.0, 0.0, 1.0);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+        if (!run || !isColorFont(run->item->analysis.font)) {
+            continue;
+        }
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+        cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE,
+                      y + static_cast<double>(pango_layout_iter_get_run_baseline(iter)) /
+                              PANGO_SCALE);
+        pango_cairo_show_glyph_string(context, run->item->analysis.font, run->glyphs);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    cairo_restore(context);
+    cairo_move_to(context, x, y);
+}
+
+} // namespace
+
+double degreesToRadians(double degrees) {
+    return degrees * 0.017453292519943295;
+}
+
+void textLayoutOrigin(const TextParamsBundle& text, const BubbleParamsBundle& bubble, int width,
+                      int height, int lw, int lh, double* x, double* y) {
+    const int tE = bubble.topExpansion, bE = bubble.bottomExpansion;
+    const int lE = bubble.leftExpansion, rE = bubble.rightExpansion;
+    const int e = bubble.bubbleExpansion, b = bubble.borderWidth;
+    const int ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
+    if (bubble.bubbleSizing != 0) {
+        *x = width / 2 - lw / 2 - ox;
+        *y = height / 2 - lh / 2 - oy;
+    } else if (bubble.bubbleShape == 1) {
+        if (lw >= lh) {
+            *x = e / 2 + b + ox;
+            *y = height / 2 - lh / 2 - oy;
+        } else {
+            *x = width / 2 - lw / 2 - ox;
+            *y = e / 2 + b - oy;
+        }
+    } else {
+        *x = ((lE - rE) / 2 + cellValue(bubble.tailDeltaLeft)) + ox + ((lE + rE) * 0.5 + b);
+        *y = ((tE + bE) * 0.5 + b) + ((tE - bE) / 2 + cellValue(bubble.tailDeltaTop)) - oy;
+    }
+}
+
+void drawTextGradient(cairo_t* context, double width, double height, const TextParamsBundle& text) {
+    if (!text.enableTextGradient) {
+        return;
+    }
+    const double sx = text.gradTextStartXPosition * 0.01 * width;
+    const double sy = text.gradTextStartYPosition * 0.01 * height;
+    const double ex = text.gradTextEndXPosition * 0.01 * width;
+    const double ey = text.gradTextEndYPosition * 0.01 * height;
+    cairo_pattern_t* gradient;
+    if (text.textGradientType == 0) {
+        gradient = cairo_pattern_create_linear(sx, sy, ex, ey);
+    } else {
+        const double dx = (text.gradTextEndXPosition - text.gradTextStartXPosition) * 0.01 * width;
+        const double dy = (text.gradTextEndYPosition - text.gradTextStartYPosition) * 0.01 * height;
+        gradient = cairo_pattern_create_radial(sx, sy, 0.0, sx, sy, std::sqrt(dx * dx + dy * dy));
+    }
+    cairo_pattern_add_color_stop_rgba(gradient, 0.0, text.gradTextEndColorR, text.gradTextEndColorG,
+                                      text.gradTextEndColorB, text.gradTextEndColorA);
+    cairo_pattern_add_color_stop_rgba(gradient, text.gradTextColorMidpoint,
+                                      text.gradTextStartColorR, text.gradTextStartColorG,
+                                      text.gradTextStartColorB, text.gradTextStartColorA);
+    cairo_pattern_add_color_stop_rgba(gradient, 1.0, text.gradTextStartColorR,
+                                      text.gradTextStartColorG, text.gradTextStartColorB,
+                                      text.gradTextStartColorA);
+    cairo_set_source(context, gradient);
+    cairo_pattern_destroy(gradient);
+}
+
+void drawTextStroke(cairo_t* context, const TextParamsBundle& text) {
+    if (!text.enableTextStroke) {
+        return;
+    }
+    cairo_set_source_rgba(context, text.strokeR, text.strokeG, text.strokeB, text.strokeA);
+    cairo_set_line_width(context, 0.5 * text.strokeWidth);
+    cairo_stroke_preserve(context);
+}
+
+void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                    int height) {
+    if (!text.enableDropShadow) {
+        return;
+    }
+    const float sigma =
+        text.dropShadowSoftness <= 0 ? 0.001f : static_cast<float>(text.dropShadowSoftness);
+
+    // The copy has the target's pixels and device scale, so it covers the whole target.
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_surface_flush(target);
+    double scaleX = 1.0, scaleY = 1.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_t* copy = cairo_surface_create_similar_image(
+        target, cairo_image_surface_get_format(target), cairo_image_surface_get_width(target),
+        cairo_image_surface_get_height(target));
+    cairo_surface_set_device_scale(copy, scaleX, scaleY);
+    cairo_t* copyContext = cairo_create(copy);
+    if (!unflippedTarget) {
+        cairo_scale(copyContext, 1.0, -1.0);
+        cairo_translate(copyContext, 0.0, -height);
+    }
+    cairo_set_operator(copyContext, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copyContext, target, 0.0, 0.0);
+    cairo_paint(copyContext);
+    cairo_surface_flush(copy);
+
+    gaussblur_1(copy, sigma, text.dropShadowColorR, text.dropShadowColorG, text.dropShadowColorB,
+                text.dropShadowColorA);
+    cairo_surface_flush(copy);
+
+    const double angle = degreesToRadians(text.dropShadowDirection);
+    const int dx = static_cast<int>(std::cos(angle) * text.dropShadowDistance);
+    const int dy = static_cast<int>(-(std::sin(angle) * text.dropShadowDistance));
+    cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
+    cairo_set_source_surface(context, copy, dx, dy);
+    cairo_paint(context);
+
+    cairo_destroy(copyContext);
+    cairo_surface_destroy(copy);
+}
+
+bool textCursorVisible(const TextParamsBundle& text) {
+    const int rate = text.cursorBlinkRate;
+    if (rate <= 0) {
+        return true;
+    }
+    const int t = static_cast<int>(text.time);
+    return t % (2 * rate) >= rate;
+}
+
+int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
+    const int graphemes = getUTFLength(message);
+    const int offset = std::min(text.cursorCharacterOffset, graphemes);
+    return static_cast<int>(getVisualSubstring(message, graphemes - offset).size());
+}
+
+void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
+                    PangoLayout* layout) {
+    if (!text.enableTextCursor || !textCursorVisible(text)) {
+        return;
+    }
+    PangoRectangle pos;
+    pango_layout_get_cursor_pos(layout, textCursorIndex(text, message), &pos, nullptr);
+    double cx = 0.0, cy = 0.0;
+    if (cairo_has_current_point(context)) {
+        cairo_get_current_point(context, &cx, &cy);
+    }
+    cairo_new_path(context);
+    cairo_set_source_rgba(context, text.cursorColorR, text.cursorColorG, text.cursorColorB,
+                          text.cursorColorA);
+    cairo_rectangle(context, pos.x / 1024 + cx + text.cursorPositionOffsetX,
+                    pos.y / 1024 + cy - text.cursorPositionOffsetY, text.cursorWidth,
+                    pos.height / 1024);
+    cairo_fill(context);
+}
+
+void drawText(cairo_t* context, int width, int height, std::string message, TextParamsBundle text,
+              BubbleParamsBundle bubble, bool unflippedTarget) {
+    std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    installTextFontMap(CAIRO_FONT_TYPE_FT);
+    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
+
+    if (!text.preColorPass) {
+        drawTextGradient(context, width, height, text);
+    }
+
+    // Placed by the size in the record's font alone, before the attribute lists apply.
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    double x = 0.0, y = 0.0;
+    textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
+    cairo_move_to(context, x, y);
+
+    cairo_font_options_t* options = setPangoLayoutOptions(layout);
+    PangoAttrList* attrs = layoutAttrListFromOfxParams(text, true);
+    pango_layout_set_attributes(layout, attrs);
+    pango_cairo_update_layout(context, layout);
+
+    if (text.preColorPass) {
+        showColorGlyphs(context, layout, x, y);
+    } else {
+        pango_cairo_show_layout(context, layout);
+    }
+    appendTextPath(context, layout);
+
+    if (!text.preColorPass) {
+        drawTextStroke(context, text);
+        drawDropShadow(context, text, unflippedTarget, height);
+        drawTextCursor(context, text, message, layout);
+    }
+
+    g_object_unref(layout);
+    cairo_font_options_destroy(options);
+    if (attrs) {
+        pango_attr_list_unref(attrs);
+    }
+    cairo_surface_flush(cairo_get_target(context));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "BubbleParamsBundle.h"
+#include "TextParamsBundle.h"
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <string>
+
+// Draws the message of one frame on a context whose user space is the bubble's W x H area with
+// y = 0 at the top edge: glyphs in the text colour or gradient, then stroke, drop shadow behind
+// everything and the cursor. unflippedTarget is false when the caller flipped the context
+// vertically. Flushes the target surface.
+void drawText(cairo_t* context, int width, int height, std::string message, TextParamsBundle text,
+              BubbleParamsBundle bubble, bool unflippedTarget);
+
+// When the text gradient is on, makes it the context's source.
+void drawTextGradient(cairo_t* context, double width, double height, const TextParamsBundle& text);
+
+// When the stroke is on, strokes the current path with the stroke colour and keeps the path.
+void drawTextStroke(cairo_t* context, const TextParamsBundle& text);
+
+// When the drop shadow is on, paints the blurred silhouette of the target's content behind it.
+void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                    int height);
+
+// When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
+// character offset counted from the end of the message.
+void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
+                    PangoLayout* layout);
+
+// Whether the blink phase shows the cursor at the record's time.
+bool textCursorVisible(const TextParamsBundle& text);
+
+// Byte index of the cursor in the message for the record's character offset.
+int textCursorIndex(const TextParamsBundle& text, const std::string& message);
+
+// Top-left corner of a layout of logical size lw x lh inside a bubble surface of W x H.
+void textLayoutOrigin(const TextParamsBundle& text, const BubbleParamsBundle& bubble, int width,
+                      int height, int lw, int lh, double* x, double* y);
+
+double degreesToRadians(double degrees);

@@ -1,0 +1,27 @@
+#include "ofx-precolor-pass.h"
+
+#include "colorspace.h"
+#include "image-transfer.h"
+#include "layer-surface.h"
+#include "precolor-pass.h"
+
+void drawPrecolorPass(cairo_t* context, int width, int height, std::string message,
+                      TextParamsBundle text, BubbleParamsBundle bubble, double scaleX,
+                      double scaleY, OFX::Image* image, OfxRectD rect) {
+    if (!text.outputAsLinear) {
+        return;
+    }
+    if (!image) {
+        drawPrecolorPass(context, width, height, message, text, bubble, scaleX, scaleY);
+        return;
+    }
+    cairo_surface_t* surface =
+        drawPrecolorLayer(width, height, message, text, bubble, scaleX, scaleY, true);
+    {
+        // Converted and composited on the float view, never on 8-bit storage.
+        LayerPixels layer(surface);
+        linearizeFloatImage(layer.view());
+        copyFloatImageToOfx(layer.view(), image, rect);
+    }
+    cairo_surface_destroy(surface);
+}

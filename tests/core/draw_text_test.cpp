@@ -1,0 +1,405 @@
+#include "text_test_support.h"
+
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace textdrawing;
+
+class DrawTextTest : public TextDrawingTest {};
+
+TEST_F(DrawTextTest, PlacementFollowsShapeAndSizing) {
+    const std::string wide = "Hxg";
+    const std::string tall = "H\nx\ng";
+    int wideW, wideH, tallW, tallH;
+    layoutSize(wide, &wideW, &wideH);
+    layoutSize(tall, &tallW, &tallH);
+    ASSERT_GT(wideW, wideH);
+    ASSERT_LT(tallW, tallH);
+
+    struct Case {
+        const char* name;
+        std::string message;
+        int shape, sizing, expansion, margins, border, tailTop, ox, oy, w, h;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"rounded rectangle", wide, 0, 0, 0, 10, 2, 0, 0, 0, 300, 300, 12, 12},
+        {"rounded rectangle, top tail", wide, 0, 0, 0, 10, 2, 30, 0, 0, 300, 300, 12, 42},
+        {"rounded rectangle, offsets", wide, 0, 0, 0, 10, 2, 0, 5, 3, 300, 300, 17, 9},
+        {"circle, wider", wide, 1, 0, 20, 0, 2, 0, 5, 0, 224, 224, 17, 112 - wideH / 2},
+        {"circle, taller", tall, 1, 0, 20, 0, 2, 0, 5, 3, 300, 300, 150 - tallW / 2 - 5, 9},
+        {"fixed", wide, 0, 1, 0, 0, 2, 0, 3, 4, 400, 100, 200 - wideW / 2 - 3, 50 - wideH / 2 - 4},
+        {"fixed circle", wide, 1, 1, 20, 10, 2, 0, 3, 4, 400, 100, 200 - wideW / 2 - 3,
+         50 - wideH / 2 - 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bubble.bubbleShape = c.shape;
+        bubble.bubbleSizing = c.sizing;
+        bubble.bubbleExpansion = c.expansion;
+        bubble.topExpansion = bubble.bottomExpansion = c.margins;
+        bubble.leftExpansion = bubble.rightExpansion = c.margins;
+        bubble.borderWidth = c.border;
+        *bubble.tailDeltaTop = c.tailTop;
+        text.textCenterOffsetX = c.ox;
+        text.textCenterOffsetY = c.oy;
+        const Box reference = inkAtOrigin(c.message, c.w, c.h);
+        cairo_surface_t* surface = draw(c.message, c.w, c.h);
+        const Box box = inkBox(surface);
+        cairo_surface_destroy(surface);
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(box.x1 - reference.x1, c.x);
+        EXPECT_EQ(box.y1 - reference.y1, c.y);
+        EXPECT_EQ(box.x2 - box.x1, reference.x2 - reference.x1);
+    }
+}
+
+TEST_F(DrawTextTest, MarginsOfDifferentParityLandHalfAPixelOff) {
+    bubble.leftExpansion = 14;
+    bubble.rightExpansion = 17;
+    text.textColorA = 1.0;
+    cairo_surface_t* odd = draw("l", 200, 100);
+    bubble.rightExpansion = 16;
+    cairo_surface_t* even = draw("l", 200, 100);
+    // x = (14 - 17) / 2 + 15.5 = 14.5 against (14 - 16) / 2 + 15 = 14.
+    int oddSum = 0, evenSum = 0;
+    for (int x = 0; x < 200; ++x) {
+        oddSum += x * pixelAt(odd, x, 30).a;
+        evenSum += x * pixelAt(even, x, 30).a;
+    }
+    EXPECT_GT(oddSum, evenSum);
+    cairo_surface_destroy(odd);
+    cairo_surface_destroy(even);
+}
+
+TEST_F(DrawTextTest, PlacementIsMeasuredWithoutAttributes) {
+    bubble.bubbleSizing = 1;
+    const std::string message = "Hello";
+    cairo_surface_t* plain = draw(message, 400, 200);
+    text.attrList = "3 5 size 81920";
+    cairo_surface_t* enlarged = draw(message, 400, 200);
+    const Box a = inkBox(plain), b = inkBox(enlarged);
+    EXPECT_EQ(a.x1, b.x1);
+    EXPECT_GT(b.x2, a.x2);
+    EXPECT_GT(b.y2 - b.y1, a.y2 - a.y1);
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(enlarged);
+}
+
+TEST_F(DrawTextTest, GradientIsTheSourceOfTheGlyphs) {
+    text.textColorR = 0.0;
+    text.textColorG = 1.0;
+    text.enableTextGradient = true;
+    text.textGradientType = 0;
+    text.gradTextStartXPosition = 0;
+    text.gradTextEndXPosition = 100;
+    text.gradTextColorMidpoint = 1.0;
+    text.gradTextStartColorR = text.gradTextStartColorA = 1.0; // red at the end point
+    text.gradTextEndColorB = text.gradTextEndColorA = 1.0;     // blue at the start point
+    cairo_surface_t* surface = draw("\u2588\u2588\u2588\u2588\u2588\u2588", 200, 60);
+    const Box box = inkBox(surface);
+    ASSERT_FALSE(box.empty());
+    const int y = (box.y1 + box.y2) / 2;
+    const Pixel left = pixelAt(surface, box.x1 + 2, y);
+    const Pixel right = pixelAt(surface, box.x2 - 3, y);
+    EXPECT_EQ(left.a, 255);
+    EXPECT_GT(left.b, 200);
+    EXPECT_LT(left.r, 60);
+    EXPECT_GT(right.r, right.b);
+    for (const Pixel& p : {left, right}) {
+        EXPECT_EQ(p.g, 0);
+    }
+    cairo_surface_destroy(surface);
+}
+
+TEST_F(DrawTextTest, StrokeWidensTheGlyphsByAQuarterOfItsWidth) {
+    const std::string message = "\u2588";
+    bubble.leftExpansion = bubble.topExpansion = 20;
+    cairo_surface_t* plain = draw(message, 120, 100);
+    const Box base = inkBox(plain, [](const Pixel& p) { return p.a > 128; });
+    text.enableTextStroke = true;
+    text.strokeB = text.strokeA = 1.0;
+    for (int width : {8, 16}) {
+        SCOPED_TRACE(width);
+        text.strokeWidth = width;
+        cairo_surface_t* stroked = draw(message, 120, 100);
+        const Box box = inkBox(stroked, [](const Pixel& p) { return p.a > 128; });
+        EXPECT_EQ(base.x1 - box.x1, width / 4);
+        EXPECT_EQ(box.x2 - base.x2, width / 4);
+        EXPECT_EQ(base.y1 - box.y1, width / 4);
+        // The stroke colour lies on the outline, the text colour inside it.
+        const Pixel edge = pixelAt(stroked, base.x1, (base.y1 + base.y2) / 2);
+        const Pixel inside = pixelAt(stroked, (base.x1 + base.x2) / 2, (base.y1 + base.y2) / 2);
+        EXPECT_EQ(edge.b, 255);
+        EXPECT_EQ(inside.r, 255);
+        EXPECT_EQ(inside.b, 0);
+        cairo_surface_destroy(stroked);
+    }
+    cairo_surface_destroy(plain);
+}
+
+TEST_F(DrawTextTest, StrokeLeavesColourEmojiUntouched) {
+    const std::string emoji = "\xF0\x9F\x98\x80"; // grinning face
+    cairo_surface_t* plain = draw("H" + emoji, 200, 100);
+    text.enableTextStroke = true;
+    text.strokeWidth = 4;
+    text.strokeB = text.strokeA = 1.0;
+    cairo_surface_t* stroked = draw("H" + emoji, 200, 100);
+    int hWidth, hHeight;
+    layoutSize("H", &hWidth, &hHeight);
+    // Every pixel right of the letter's stroke is the emoji's own.
+    int differing = 0, emojiPixels = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = hWidth + 4; x < 200; ++x) {
+            const Pixel a = pixelAt(plain, x, y), b = pixelAt(stroked, x, y);
+            emojiPixels += a.a > 0;
+            differing += a.a != b.a || a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_GT(emojiPixels, 400);
+    EXPECT_EQ(differing, 0);
+    // The letter is still stroked.
+    const Box letter =
+        inkBox(stroked, [](const Pixel& p) { return p.b == 255 && p.r == 0 && p.g == 0; });
+    EXPECT_FALSE(letter.empty());
+    EXPECT_LT(letter.x2, hWidth + 4);
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(stroked);
+}
+
+TEST_F(DrawTextTest, DropShadowOffsetAndPlaceBehindTheGlyphs) {
+    text.enableDropShadow = true;
+    text.dropShadowSoftness = 0; // the silhouette, unblurred
+    text.dropShadowColorB = text.dropShadowColorA = 1.0;
+    const std::string message = "\u2588";
+    bubble.leftExpansion = bubble.topExpansion = 30;
+    struct Case {
+        double direction, distance;
+        int dx, dy; // in the drawing space, y down
+    };
+    const Case cases[] = {{0, 7.9, 7, 0}, {90, 10, 0, -10}, {90, -10, 0, 10}};
+    for (bool flipped : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(flipped ? "flipped " : "unflipped ") +
+                         std::to_string(c.direction));
+            text.dropShadowDirection = c.direction;
+            text.dropShadowDistance = c.distance;
+            text.enableDropShadow = false;
+            cairo_surface_t* plain = draw(message, 120, 120, flipped);
+            text.enableDropShadow = true;
+            cairo_surface_t* shadowed = draw(message, 120, 120, flipped);
+            const Box glyph = inkBox(plain);
+            const Box all = inkBox(shadowed);
+            // Memory rows run against the drawing space when flipped.
+            const int dy = flipped ? -c.dy : c.dy;
+            EXPECT_EQ(all.x1, glyph.x1 + std::min(c.dx, 0));
+            EXPECT_EQ(all.x2, glyph.x2 + std::max(c.dx, 0));
+            EXPECT_EQ(all.y1, glyph.y1 + std::min(dy, 0));
+            EXPECT_EQ(all.y2, glyph.y2 + std::max(dy, 0));
+            // The far edge of the shadow shows the shadow colour alone.
+            const int cx = (glyph.x1 + glyph.x2) / 2, cy = (glyph.y1 + glyph.y2) / 2;
+            const Pixel edge = c.dx > 0 ? pixelAt(shadowed, glyph.x2 + c.dx - 1, cy)
+                               : dy > 0 ? pixelAt(shadowed, cx, glyph.y2 + dy - 1)
+                                        : pixelAt(shadowed, cx, glyph.y1 + dy);
+            EXPECT_EQ(edge.b, 255);
+            EXPECT_EQ(edge.r, 0);
+            // Inside the glyph the glyph stays on top.
+            const Pixel centre =
+                pixelAt(shadowed, (glyph.x1 + glyph.x2) / 2, (glyph.y1 + glyph.y2) / 2);
+            EXPECT_EQ(centre.r, 255);
+            EXPECT_EQ(centre.b, 0);
+            cairo_surface_destroy(plain);
+            cairo_surface_destroy(shadowed);
+        }
+    }
+}
+
+TEST_F(DrawTextTest, CursorBlinkPhases) {
+    text.textColorA = 0.0;
+    text.enableTextCursor = true;
+    text.cursorWidth = 3;
+    text.cursorColorG = text.cursorColorA = 1.0;
+    struct Case {
+        int rate;
+        double time;
+        bool shown;
+    };
+    const Case cases[] = {{5, 0, false},  {5, 4.9, false}, {5, 5, true},   {5, 9.9, true},
+                          {5, 10, false}, {5, 15, true},   {5, -6, false}, {0, 0, true},
+                          {0, 3, true},   {-2, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " at " + std::to_string(c.time));
+        text.cursorBlinkRate = c.rate;
+        text.time = c.time;
+        cairo_surface_t* surface = draw("abc", 200, 100);
+        EXPECT_EQ(!inkBox(surface).empty(), c.shown);
+        cairo_surface_destroy(surface);
+    }
+}
+
+TEST_F(DrawTextTest, CursorIndexCountsGraphemesFromTheEnd) {
+    struct Case {
+        std::string message;
+        int offset, index;
+    };
+    const Case cases[] = {
+        {"h\xC3\xA9llo", 2, 4},                      // h, é, l
+        {"h\xC3\xA9llo", 0, 6},                      // after the last grapheme
+        {"h\xC3\xA9llo", 9, 0},                      // beyond the count: before the first
+        {"a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 0, 9}, // thumbs up with skin tone is one
+        {"a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1, 1},
+        {"", 3, 0},
+    };
+    for (const Case& c : cases) {
+        text.cursorCharacterOffset = c.offset;
+        EXPECT_EQ(textCursorIndex(text, c.message), c.index) << c.message << " " << c.offset;
+    }
+}
+
+TEST_F(DrawTextTest, CursorRectangleColourWidthAndPosition) {
+    text.textColorA = 0.0;
+    text.enableTextCursor = true;
+    text.cursorWidth = 3;
+    text.cursorColorG = text.cursorColorA = 1.0;
+    text.cursorCharacterOffset = 2;
+    bubble.leftExpansion = bubble.rightExpansion = bubble.topExpansion = bubble.bottomExpansion =
+        10;
+    const std::string message = "h\xC3\xA9llo";
+    cairo_surface_t* surface = draw(message, 300, 100);
+    const Box box = inkBox(surface);
+
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    PangoLayout* layout = pangoLayoutFromOfxParams(cr, "h\xC3\xA9l", text);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+
+    EXPECT_NEAR(box.x1, 10 + logical.width, 1);
+    EXPECT_EQ(box.x2 - box.x1, 3);
+    EXPECT_EQ(box.y1, 10);
+    EXPECT_GT(box.y2 - box.y1, 30);
+    const Pixel p = pixelAt(surface, box.x1 + 1, box.y1 + 5);
+    EXPECT_EQ(p.a, 255);
+    EXPECT_EQ(p.g, 255);
+    EXPECT_EQ(p.r, 0);
+    cairo_surface_destroy(surface);
+
+    // The offsets move it right and up.
+    text.cursorPositionOffsetX = 4;
+    text.cursorPositionOffsetY = 2;
+    surface = draw(message, 300, 100);
+    const Box moved = inkBox(surface);
+    EXPECT_EQ(moved.x1 - box.x1, 4);
+    EXPECT_EQ(moved.y1 - box.y1, -2);
+    cairo_surface_destroy(surface);
+}
+
+TEST_F(DrawTextTest, PreColorCopyDrawsOnlyColourGlyphs) {
+    text.preColorPass = true;
+    text.underline = 1;
+    text.enableTextGradient = true;
+    text.gradTextEndXPosition = 100;
+    text.gradTextColorMidpoint = 1;
+    text.gradTextStartColorG = text.gradTextStartColorA = 1.0;
+    text.gradTextEndColorG = text.gradTextEndColorA = 1.0;
+    text.enableTextStroke = true;
+    text.strokeWidth = 4;
+    text.strokeA = 1.0;
+    text.enableDropShadow = true;
+    text.dropShadowDistance = 5;
+    text.dropShadowColorA = 1.0;
+    text.enableTextCursor = true;
+    text.cursorWidth = 4;
+    text.cursorColorA = 1.0;
+    text.attrList = "0 3 foreground #ff0000\n0 3 background #00ff00\n0 3 foreground-alpha "
+                    "65535\n0 3 background-alpha 65535";
+    cairo_surface_t* plain = draw("abc", 200, 100);
+    EXPECT_TRUE(inkBox(plain).empty());
+    cairo_surface_destroy(plain);
+
+    const std::string message = "a\xF0\x9F\x98\x80";
+    cairo_surface_t* emoji = draw(message, 200, 100);
+    const Box box = inkBox(emoji);
+    EXPECT_FALSE(box.empty());
+    // The emoji in its own colours, where the full drawing puts it; nothing of the letter.
+    int letter, h;
+    layoutSize("a", &letter, &h);
+    EXPECT_GE(box.x1, letter);
+    TextParamsBundle full;
+    full = text;
+    full.preColorPass = false;
+    full.enableTextGradient = full.enableTextStroke = full.enableDropShadow = false;
+    full.enableTextCursor = false;
+    full.underline = 0;
+    full.attrList.clear();
+    std::swap(full, text);
+    cairo_surface_t* reference = draw(message, 200, 100);
+    std::swap(full, text);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = letter; x < 200; ++x) {
+            const Pixel a = pixelAt(emoji, x, y), b = pixelAt(reference, x, y);
+            differing += a.a != b.a || a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    cairo_surface_destroy(reference);
+    cairo_surface_destroy(emoji);
+}
+
+TEST(DegreesToRadians, Values) {
+    EXPECT_DOUBLE_EQ(degreesToRadians(180.0), 3.141592653589793);
+    EXPECT_DOUBLE_EQ(degreesToRadians(90.0), 90 * 0.017453292519943295);
+    EXPECT_DOUBLE_EQ(degreesToRadians(0.0), 0.0);
+}
+
+TEST_F(DrawTextTest, DropShadowCoversTheWholeScaledSurface) {
+    // A half-resolution surface: 240 x 240 in the drawing space, 120 x 120 pixels.
+    bubble.leftExpansion = bubble.topExpansion = 160;
+    text.enableDropShadow = true;
+    text.dropShadowDistance = 8;
+    text.dropShadowColorB = text.dropShadowColorA = 1.0;
+    cairo_surface_t* shadowed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 120);
+    cairo_surface_set_device_scale(shadowed, 0.5, 0.5);
+    cairo_t* cr = cairo_create(shadowed);
+    drawText(cr, 240, 240, "\u2588", text, bubble, true);
+    cairo_destroy(cr);
+    text.enableDropShadow = false;
+    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 120);
+    cairo_surface_set_device_scale(plain, 0.5, 0.5);
+    cr = cairo_create(plain);
+    drawText(cr, 240, 240, "\u2588", text, bubble, true);
+    cairo_destroy(cr);
+    const Box glyph = inkBox(plain);
+    const Box all = inkBox(shadowed);
+    // The glyph lies beyond the first 120 units, outside a copy sized in pixels as units.
+    ASSERT_GE(glyph.x1, 60);
+    // Direction 0 by 8 units: 4 pixels to the right at this scale.
+    EXPECT_EQ(all.x2 - glyph.x2, 4);
+    EXPECT_EQ(all.x1, glyph.x1);
+    EXPECT_EQ(pixelAt(shadowed, all.x2 - 1, (glyph.y1 + glyph.y2) / 2).b, 255);
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(shadowed);
+}
+
+TEST_F(DrawTextTest, EmptyMessageDrawsOnlyTheCursorAtTheLayoutCorner) {
+    bubble.leftExpansion = bubble.topExpansion = 20;
+    text.enableTextCursor = true;
+    text.cursorWidth = 2;
+    text.cursorColorB = text.cursorColorA = 1.0;
+    cairo_surface_t* surface = draw("", 100, 100);
+    const Box box = inkBox(surface);
+    EXPECT_EQ(box.x1, 20);
+    EXPECT_EQ(box.x2, 22);
+    EXPECT_EQ(box.y1, 20);
+    cairo_surface_destroy(surface);
+}
