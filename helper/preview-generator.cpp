@@ -1,16 +1,9 @@
 #include "preview-generator.h"
 
+#include "draw-text.h"
 #include "draw.h"
 #include "layer-surface.h"
-
-#if __has_include("draw-text.h")
-#include "draw-text.h"
-#define PARVELIN_PREVIEW_HAS_TEXT 1
-#endif
-#if __has_include("draw-precolor.h")
-#include "draw-precolor.h"
-#define PARVELIN_PREVIEW_HAS_PRECOLOR 1
-#endif
+#include "precolor-pass.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -58,15 +51,11 @@ QPixmap PreviewGenerator::generateTextPreview(TextParamsBundle text, BubbleParam
         cairo_surface_destroy(surface);
     }
 
-#ifdef PARVELIN_PREVIEW_HAS_TEXT
     if (!text.disableText) {
         cairo_surface_t* surface = createLayerSurface(width, height);
         cairo_t* context = cairo_create(surface);
         drawText(context, width, height, message, text, bubble, true);
-#ifdef PARVELIN_PREVIEW_HAS_PRECOLOR
-        OfxRectD anyRect = {0, 0, 0, 0};
-        drawPrecolorPass(context, width, height, message, text, bubble, 1.0, 1.0, nullptr, anyRect);
-#endif
+        drawPrecolorPass(context, width, height, message, text, bubble, 1.0, 1.0);
         QImage textImage = layerToImage(surface, width, height);
         if (result.isNull()) {
             result = textImage;
@@ -78,7 +67,6 @@ QPixmap PreviewGenerator::generateTextPreview(TextParamsBundle text, BubbleParam
         cairo_destroy(context);
         cairo_surface_destroy(surface);
     }
-#endif
 
     if (result.isNull())
         return QPixmap();

@@ -93,3 +93,39 @@ TEST(PreviewGenerator, FontSampleIsAlways32PixelsOnWhite) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PreviewGenerator, TextLayerAloneAndOverTheBubble) {
+    testApplication();
+    TextParamsBundle text = textRecordFromJson(
+        R"({"textMessage":"HH","fontSize":40.0,"weight":5,"stretch":4,"textColorR":1.0,)"
+        R"("textColorG":1.0,"textColorB":1.0,"textColorA":1.0})");
+    text.fontFamily = std::max(0, familyIndex(text, "DejaVu Sans"));
+    auto countInk = [](const QImage& image, bool wantTransparentRest) {
+        int ink = 0, transparent = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ink += c.alpha() > 200 && c.red() > 200;
+                transparent += c.alpha() == 0;
+            }
+        return wantTransparentRest ? transparent : ink;
+    };
+
+    BubbleParamsBundle bubble = greyBubble(200, 100, 0.1);
+    bubble.disableBubble = true;
+    const QImage alone =
+        PreviewGenerator().generateTextPreview(text, bubble, "HH", 400, 300, 0).toImage();
+    ASSERT_EQ(alone.size(), QSize(200, 100));
+    EXPECT_GT(countInk(alone, false), 50);
+    EXPECT_GT(countInk(alone, true), 200 * 100 / 2) << "transparent around the text";
+
+    bubble.disableBubble = false;
+    const QImage both =
+        PreviewGenerator().generateTextPreview(text, bubble, "HH", 400, 300, 0).toImage();
+    EXPECT_GT(countInk(both, false), 50);
+    EXPECT_EQ(countInk(both, true), 0) << "the opaque bubble is under everything";
+}
+
+} // namespace
