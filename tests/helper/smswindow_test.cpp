@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -227,6 +229,39 @@ TEST(EmojiFontTab, ConfigurationListsThatAreNotStringArrays) {
 
     EmojiFontTab fromNull(&text, &edit, Json::Value());
     EXPECT_EQ(fromNull.fontComboBox()->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SmsWindowWithoutPreview, HostWithoutPreviewStillWritesResults) {
+    testApplication();
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::path(::testing::TempDir()) / "helper_no_preview_bundle";
+    fs::create_directories(bundle / "Contents/Resources/json");
+    std::ofstream(bundle / "Contents/Resources/json/config.json")
+        << R"({"hosts":{"all":{"enabledAdvancedTextPreviewWin32":true},)"
+           R"("quiet.host":{"enabledAdvancedTextPreviewWin32":false}}})";
+    BubbleParamsBundle bubble;
+    deserializeBubbleParamsBundle(bubble, kBubbleJson, false);
+    const TextParamsBundle text = textRecordFromJson(kTextJson);
+
+    SmsWindow window;
+    window.createTextMessageWindow(text, bubble, bundle.string(), "quiet.host");
+    EXPECT_EQ(window.previewArea(), nullptr);
+    EXPECT_EQ(window.minimumHeight(), 50);
+    CoutCapture capture;
+    window.messageBox()->insertPlainText("x");
+    const std::vector<Json::Value> lines = resultLines(capture.text());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["msg"].asString(), "xhello world");
+
+    SmsWindow withPreview;
+    withPreview.createTextMessageWindow(text, bubble, bundle.string(), "other.host");
+    EXPECT_NE(withPreview.previewArea(), nullptr);
+    EXPECT_EQ(withPreview.minimumHeight(), 350);
+    fs::remove_all(bundle);
 }
 
 } // namespace
