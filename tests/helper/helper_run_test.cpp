@@ -86,6 +86,7 @@ template <typename Window> Window* findWindow() {
     alarm(60); // a run that hangs ends with SIGALRM instead of blocking the tests
     if (!std::freopen(input.c_str(), "r", stdin) || !std::freopen(output.c_str(), "w", stdout))
         std::_Exit(99);
+    setenv("QT_SCALE_FACTOR", "3", 1); // an inherited value is always replaced
     driveOnGuiThread(step);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -158,6 +159,9 @@ TEST_F(HelperRunTest, ScaleFactorFromTheConfiguration) {
     };
     EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
                 ::testing::ExitedWithCode(255), "scale=1\\.500000");
+    writeFile(bundle / "Contents/Resources/json/config.json", R"({"qtScaleFactor":"large"})");
+    EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
+                ::testing::ExitedWithCode(255), "scale=1\\.000000");
     // No config.json at all: the built-in configuration has no scale factor.
     EXPECT_EXIT(
         runInChild({"helper", "x", (folder / "none").string(), "host"}, input, output, closeBox),
