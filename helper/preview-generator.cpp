@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <mutex>
+
 namespace {
 
 // A deep copy of a layer surface as a straight-alpha float image tagged linear sRGB (the values
@@ -82,6 +84,7 @@ QPixmap PreviewGenerator::generateFontPreview(PangoFontDescription* description,
                                               int width, int height) {
     if (width <= 0 || height <= 0)
         return QPixmap();
+    const std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* context = cairo_create(surface);
     cairo_move_to(context, 10, 10);

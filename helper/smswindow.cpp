@@ -1,5 +1,6 @@
 #include "smswindow.h"
 
+#include "draw-text-engine.h"
 #include "emoji-font-tab.h"
 #include "emoji-helper.h"
 #include "emoji-tab.h"
@@ -20,6 +21,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace {
 
@@ -218,6 +221,7 @@ void SmsWindow::refreshPreview(bool output) {
         const int height = previewLabel->height();
         const int colourSpace =
             previewColorspaceComboBox ? previewColorspaceComboBox->currentIndex() : 0;
+        const std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
         setFCSettings(bundleRoot, fontsConfText, textBundle.emojiFont, config);
         previewLabel->setPixmap(PreviewGenerator().generateTextPreview(
             textBundle, bubbleBundle, textBundle.textMessage, width, height, colourSpace));
