@@ -78,8 +78,8 @@ TestHost::TestHost(const std::string& bundlePath, HostOptions options)
     HostContext::current = &context_;
 
     const std::string binary = binaryPath(bundlePath_);
-    // The module stays mapped after dlclose, as in hosts that keep plug-ins for the whole
-    // session: its process-wide caches stay reachable and leak reports keep their symbols.
+    // Like most hosts the process keeps the library once loaded: unload is sent, the code
+    // stays mapped, so a later host in the same process meets the same static state.
     module_.library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module_.library == nullptr) {
         throw std::runtime_error("cannot load " + binary + ": " + dlerror());

@@ -1,0 +1,147 @@
+// Rendering one frame and the region of definition.
+#include "ParvelinOFXPlugin.h"
+
+#include "TextReveal.h"
+#include "draw-text.h"
+#include "draw.h"
+#include "hasZeroRod.h"
+#include "image-transfer.h"
+#include "layer-surface.h"
+#include "ofx-precolor-pass.h"
+#include "pixel-transfer.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+using ImagePtr = std::unique_ptr<OFX::Image>;
+
+// A layer surface covering the text-message rectangle, with the device scale that maps
+// canonical units to Output pixels.
+SurfacePtr createScaledLayer(int width, int height, double scaleX, double scaleY) {
+    SurfacePtr surface(createLayerSurface(width, height));
+    cairo_surface_set_device_scale(surface.get(), scaleX, scaleY);
+    return surface;
+}
+
+} // namespace
+
+void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
+    const double t = args.time;
+    if (!outputClip) {
+        OFX::throwSuiteStatusException(kOfxStatFailed);
+    }
+    ImagePtr out(outputClip->fetchImage(t));
+    ImagePtr src(sourceClip ? sourceClip->fetchImage(t) : nullptr);
+    if (!out) {
+        OFX::throwSuiteStatusException(kOfxStatFailed);
+    }
+
+    clearImage(out.get());
+    if (sourceClip && sourceClip->isConnected() && !hasZeroRod(sourceClip, t)) {
+        copyOfxImageSrctoDst(src.get(), out.get());
+    }
+
+    {
+        // Font configuration, layout and text drawing of one frame must not interleave with
+        // another thread's: the configuration and the font maps are process-wide.
+        std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+        configureFonts();
+
+        BubbleParamsBundle bubble = getBubbleParamsBundle(t);
+        TextParamsBundle text = getTextParamsBundle(t);
+        std::string shown = text.textMessage;
+
+        bool bubbleOff = false;
+        disableBubbleParam->getValueAtTime(t, bubbleOff);
+        double reveal = 1.0;
+        textRevealParam->getValueAtTime(t, reveal);
+        int revealType = 0;
+        revealTypeParam->getValueAtTime(t, revealType);
+        bool humanize = false;
+        enableHumanizeParam->getValue(humanize);
+
+        if (humanize) {
+            shown = typeWriterSnapshot()->getMessageAtFrameTime(t);
+        } else if (reveal != 1.0) {
+            shown = revealText(shown, revealType, reveal);
+        }
+
+        OfxRectD rod{0, 0, 0, 0};
+        getTextMessageRod(rod, text, bubble);
+        const double w = std::abs(rod.x2 - rod.x1);
+        const double h = std::abs(rod.y2 - rod.y1);
+        const double par = getProjectPixelAspectRatio();
+        const double scaleX = args.renderScale.x / par;
+        const double scaleY = args.renderScale.y;
+        const OfxRectD dest{rod.x1 * scaleX, rod.y1 * scaleY, rod.x2 * scaleX, rod.y2 * scaleY};
+        const int width = static_cast<int>(w);
+        const int height = static_cast<int>(h);
+
+        if (!bubbleOff) {
+            SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+            ContextPtr context(cairo_create(surface.get()));
+            drawBubble(context.get(), width, height, bubble);
+            copyCairoImageToOfx(surface.get(), out.get(), dest);
+        }
+
+        if (!text.disableText) {
+            SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+            ContextPtr context(cairo_create(surface.get()));
+            cairo_scale(context.get(), 1, -1);
+            cairo_translate(context.get(), 0, -h);
+            drawText(context.get(), width, height, shown, text, bubble, false);
+
+            double r = 1, g = 1, b = 1;
+            brightnessRGBParam->getValueAtTime(t, r, g, b);
+            if (r > 1.0 || g > 1.0 || b > 1.0) {
+                // Brightened in the float view, which holds values above 1 on every layer format.
+                LayerPixels pixels(surface.get());
+                brightenFloatImage(pixels.view(), r, g, b);
+                copyFloatImageToOfx(pixels.view(), out.get(), dest);
+            } else {
+                copyCairoImageToOfx(surface.get(), out.get(), dest);
+            }
+            drawPrecolorPass(context.get(), width, height, shown, text, bubble, scaleX, scaleY,
+                             out.get(), dest);
+        }
+    }
+
+    clearPersistentMessage(false);
+}
+
+bool ParvelinOFXPlugin::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args,
+                                              OfxRectD& rod) {
+    const double t = args.time;
+    OfxRectD r{0, 0, 0, 0};
+    {
+        std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+        configureFonts();
+        TextParamsBundle text = getTextParamsBundle(t);
+        BubbleParamsBundle bubble = getBubbleParamsBundle(t);
+        getTextMessageRod(r, text, bubble);
+    }
+
+    OfxRectD padded{r.x1 - 4.0, r.y1 - 4.0, r.x2 + 4.0, r.y2 + 4.0};
+    if (!sourceClip || !sourceClip->isConnected()) {
+        rod = padded;
+    } else {
+        OfxRectD sourceRod = sourceClip->getRegionOfDefinition(t);
+        rectBoundingBox(padded, sourceRod, &rod);
+    }
+    cachedTextWidth.store(static_cast<int>(r.x2 - r.x1), std::memory_order_release);
+    cachedTextHeight.store(static_cast<int>(r.y2 - r.y1), std::memory_order_release);
+    return true;
+}
