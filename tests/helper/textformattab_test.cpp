@@ -1,14 +1,20 @@
 #include "helper_test_support.h"
 #include "textformattab.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -274,6 +280,76 @@ TEST_F(TextFormatTabTest, ComboSettersProduceTheirAttributes) {
         EXPECT_EQ(listText(), c.expected);
         EXPECT_EQ(emissions, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs the action on the modal dialog that the next call opens.
+template <typename Dialog> void onNextDialog(std::function<void(Dialog*)> action) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [action, attempt]() {
+        if (Dialog* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget()))
+            action(dialog);
+        else
+            QTimer::singleShot(10, *attempt);
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+TEST_F(TextFormatTabTest, ClearAllAsksFirst) {
+    setList("0 5 weight bold");
+    emissions = 0;
+    onNextDialog<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(box->text(), "Are you sure you want to clear all formatting??");
+        box->button(QMessageBox::No)->click();
+    });
+    tab->clearAllButtonClicked();
+    EXPECT_EQ(listText(), "0 5 weight bold");
+    EXPECT_EQ(emissions, 0);
+
+    onNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    tab->clearAllButtonClicked();
+    EXPECT_EQ(listText(), "");
+    EXPECT_EQ(emissions, 1);
+}
+
+TEST_F(TextFormatTabTest, CancelledTextColourDialogRemovesWhatItAdded) {
+    select(*edit, 0, 5);
+    onNextDialog<QColorDialog>([this](QColorDialog* dialog) {
+        EXPECT_TRUE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+        dialog->setCurrentColor(QColor(0, 255, 0, 200));
+        EXPECT_EQ(countOfType(PANGO_ATTR_FOREGROUND), 1) << "the preview follows the dialog";
+        dialog->reject();
+    });
+    emissions = 0;
+    tab->selectFGColorPressed();
+    EXPECT_EQ(listText(), "");
+    // Two per colour the dialog reported, one for the removal.
+    EXPECT_GE(emissions, 3);
+    EXPECT_EQ(emissions % 2, 1);
+}
+
+TEST_F(TextFormatTabTest, AcceptedTextColourDialogKeepsTheLastColour) {
+    select(*edit, 0, 5);
+    onNextDialog<QColorDialog>([](QColorDialog* dialog) {
+        dialog->setCurrentColor(QColor(0, 255, 0, 255));
+        dialog->accept();
+    });
+    tab->selectBGColorPressed();
+    EXPECT_EQ(listText(), "0 5 background #0000ffff0000\n0 5 background-alpha 65535");
+}
+
+TEST_F(TextFormatTabTest, CancelledLineColourDialogLeavesBlack) {
+    select(*edit, 0, 5);
+    onNextDialog<QColorDialog>([](QColorDialog* dialog) {
+        EXPECT_FALSE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+        dialog->setCurrentColor(QColor(255, 0, 0));
+        dialog->reject();
+    });
+    tab->strikethoughColorPressed();
+    EXPECT_EQ(listText(), "0 5 strikethrough-color #000000000000");
 }
 
 } // namespace
