@@ -353,3 +353,29 @@ TEST_F(TextFormatTabTest, CancelledLineColourDialogLeavesBlack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFormatTabTest, NewFamilyAppliesItsFirstFaceAndTheSize) {
+    const int mono = familyIndex(text, "DejaVu Sans Mono");
+    ASSERT_GE(mono, 0);
+    select(*edit, 0, 5);
+    tab->familyComboBox()->setCurrentIndex(mono);
+    EXPECT_GT(tab->faceComboBox()->count(), 0);
+    const std::string result = listText();
+    EXPECT_EQ(result.rfind("0 5 font-desc \"DejaVu Sans Mono", 0), 0u) << result;
+    EXPECT_NE(result.find("24px"), std::string::npos) << result;
+    EXPECT_EQ(countOfType(PANGO_ATTR_FONT_DESC), 1);
+}
+
+TEST_F(TextFormatTabTest, NewSizeKeepsTheFirstFontUnderTheSelection) {
+    setList("0 4 font-desc \"DejaVu Serif Bold 12px\"");
+    select(*edit, 2, 10); // starts inside the serif run, which ends at byte 4
+    tab->sizeBox()->setValue(50);
+    const std::string result = listText();
+    EXPECT_NE(result.find("2 10 font-desc \"DejaVu Serif Bold 50px\""), std::string::npos)
+        << result;
+    EXPECT_EQ(tab->sizeSlider()->value(), 50);
+}
+
+} // namespace
