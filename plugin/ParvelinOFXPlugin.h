@@ -158,10 +158,15 @@ protected:
     TextSizeCache cachedTextSize;
 
 private:
+    using TextEngineLock = std::unique_lock<std::recursive_mutex>;
+
     void fetchParameters();
     // Makes the bundle's fontconfig set-up with the current "emojiFont" the current one. The
     // caller holds the text-engine lock.
     void configureFonts();
+    // The text-engine lock, taken with this instance's font configuration made current. Font
+    // configuration and Pango work of other threads cannot come in between until it is released.
+    TextEngineLock lockTextEngine();
     // Builds the typing table from the current parameter values.
     void buildTypingTableFromCurrentValues();
     // Parameter-change rows that do more than one call.

@@ -1,3 +1,4 @@
+#include "ReopenedInstance.h"
 #include "TestHost.h"
 
 #include "ofxImageEffect.h"
@@ -188,6 +189,26 @@ TEST_F(Render, MissingOutputImageFails) {
     EXPECT_EQ(effect->callAction(kOfxImageEffectActionRender, in.handle(), nullptr),
               kOfxStatFailed);
     EXPECT_EQ(instance->heldImageCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Render, ProjectOpenedWithTypingOnShowsTypedTextAtOnce) {
+    instance->setParam("disableBubble", true);
+    const Box whole = boxOf(instance->render(0.0), dark);
+    Instance reopened = reopenWithValues(
+        *instance, {{"enableHumanize", true}, {"humanizeDuration", 20}, {"randomSeed", 3}});
+    // Nothing is typed at the first frame; the text grows from the message's start.
+    EXPECT_TRUE(boxOf(reopened.render(0.0), dark).empty());
+    const Box early = boxOf(reopened.render(5.0), dark);
+    const Box late = boxOf(reopened.render(20.0), dark);
+    ASSERT_FALSE(early.empty());
+    EXPECT_EQ(early.x1, whole.x1);
+    EXPECT_EQ(late.x1, whole.x1);
+    EXPECT_LT(early.x2, late.x2);
+    EXPECT_LE(late.x2, whole.x2);
 }
 
 } // namespace
