@@ -27,21 +27,35 @@ ThreadShare threadShare(long n) {
 
 constexpr int flipTile = 64;
 
-// Box blur of one row, edges extended; the indices are clamped to the row, so rows shorter
-// than the box are read and written only within themselves.
-template <typename T, int C> void blurRowClamped(const T* in, T* out, int n, int r, T inv) {
-    T acc[C];
+// The running sum before the first output pixel: r + 1 copies of the first pixel and the
+// pixels 0 to r - 1, those past the row's end counted as its last pixel.
+template <typename T, int C> void initialBoxSum(const T* in, int n, int r, T* acc) {
 #pragma GCC unroll 4
     for (int c = 0; c < C; ++c) {
         acc[c] = static_cast<T>(r + 1) * in[c];
     }
-    for (int j = 0; j < r; ++j) {
-        const T* p = in + static_cast<std::ptrdiff_t>(std::min(j, n - 1)) * C;
+    const int inside = std::min(r, n);
+    for (int j = 0; j < inside; ++j) {
+        const T* p = in + static_cast<std::ptrdiff_t>(j) * C;
 #pragma GCC unroll 4
         for (int c = 0; c < C; ++c) {
             acc[c] += p[c];
         }
     }
+    if (r > inside) {
+        const T* last = in + static_cast<std::ptrdiff_t>(n - 1) * C;
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += static_cast<T>(r - inside) * last[c];
+        }
+    }
+}
+
+// Box blur of one row, edges extended; the indices are clamped to the row, so rows shorter
+// than the box are read and written only within themselves.
+template <typename T, int C> void blurRowClamped(const T* in, T* out, int n, int r, T inv) {
+    T acc[C];
+    initialBoxSum<T, C>(in, n, r, acc);
     for (int x = 0; x < n; ++x) {
         const T* add = in + static_cast<std::ptrdiff_t>(std::min(x + r, n - 1)) * C;
         const T* sub = in + static_cast<std::ptrdiff_t>(std::max(x - r - 1, 0)) * C;
@@ -59,16 +73,7 @@ template <typename T, int C> void blurRowLong(const T* in, T* out, int n, int r,
     const T* first = in;
     const T* last = in + static_cast<std::ptrdiff_t>(n - 1) * C;
     T acc[C];
-#pragma GCC unroll 4
-    for (int c = 0; c < C; ++c) {
-        acc[c] = static_cast<T>(r + 1) * first[c];
-    }
-    for (int j = 0; j < r; ++j) {
-#pragma GCC unroll 4
-        for (int c = 0; c < C; ++c) {
-            acc[c] += in[j * C + c];
-        }
-    }
+    initialBoxSum<T, C>(in, n, r, acc);
     int x = 0;
     for (; x <= r; ++x) {
         const T* add = in + static_cast<std::ptrdiff_t>(x + r) * C;
@@ -127,6 +132,9 @@ void setColor(float* pixels, int width, int height, double r, double g, double b
 }
 
 float sigma_to_box_radius(int* radii, float sigma, int n) {
+    // A softness that is not a number acts as none; huge ones are limited so that the box
+    // widths stay within int.
+    sigma = std::isnan(sigma) ? 0.0f : std::min(std::fabs(sigma), 1.0e8f);
     const float s12 = sigma * sigma * 12.0f;
     const float nf = static_cast<float>(n);
     int w = static_cast<int>(std::sqrt(s12 * (1.0f / nf) + 1.0f));
@@ -136,7 +144,8 @@ float sigma_to_box_radius(int* radii, float sigma, int n) {
     const int wl = w - 1;
     const int wu = wl + 2;
     const float m_float =
-        (s12 - 3.0f * nf - (static_cast<float>(n * wl * wl) + static_cast<float>(4 * n * wl))) /
+        (s12 - 3.0f * nf -
+         (static_cast<float>(1LL * n * wl * wl) + static_cast<float>(4LL * n * wl))) /
             (-4.0f * static_cast<float>(wl + 1)) +
         0.5f;
     const int m = static_cast<int>(m_float);
@@ -144,7 +153,7 @@ float sigma_to_box_radius(int* radii, float sigma, int n) {
     for (int i = 0; i < n; ++i) {
         radii[i] = i < lower ? (wl - 1) / 2 : (wl + 1) / 2;
     }
-    const float variance = static_cast<float>(m * wl * wl + (n - m) * wu * wu - n);
+    const float variance = static_cast<float>(1LL * m * wl * wl + 1LL * (n - m) * wu * wu - n);
     return std::sqrt(variance * 0.083333336f);
 }
 
@@ -184,17 +193,7 @@ void horizontal_blur_extend_large_kernel(const T* in, T* out, int n, int rowCoun
             // Every window covers the whole row: each step adds last - first.
             const T* last = src + rowSize - C;
             T acc[C];
-#pragma GCC unroll 4
-            for (int c = 0; c < C; ++c) {
-                acc[c] = static_cast<T>(r + 1) * src[c];
-            }
-            for (int j = 0; j < r; ++j) {
-                const T* p = src + static_cast<std::ptrdiff_t>(std::min(j, n - 1)) * C;
-#pragma GCC unroll 4
-                for (int c = 0; c < C; ++c) {
-                    acc[c] += p[c];
-                }
-            }
+            initialBoxSum<T, C>(src, n, r, acc);
             for (int x = 0; x < n; ++x) {
 #pragma GCC unroll 4
                 for (int c = 0; c < C; ++c) {

@@ -9,25 +9,14 @@
 
 namespace {
 
-// The calling thread's font map and the configuration it was made on; holds a reference.
-struct ThreadFontMap {
-    PangoFontMap* map = nullptr;
-    std::uint64_t configId = 0;
-    cairo_font_type_t fontType = CAIRO_FONT_TYPE_FT;
-
-    ~ThreadFontMap() { reset(nullptr, 0, CAIRO_FONT_TYPE_FT); }
-
-    void reset(PangoFontMap* newMap, std::uint64_t id, cairo_font_type_t type) {
-        if (map) {
-            g_object_unref(map);
-        }
-        map = newMap ? PANGO_FONT_MAP(g_object_ref(newMap)) : nullptr;
-        configId = id;
-        fontType = type;
-    }
-};
-
-thread_local ThreadFontMap threadFontMap;
+// True when the map serves fonts of the type from exactly that configuration. A map holds a
+// reference to its configuration, so the configuration cannot be replaced by another one at the
+// same address while the map lives.
+bool mapServes(PangoFontMap* map, FcConfig* config, cairo_font_type_t fontType) {
+    return map && PANGO_IS_FC_FONT_MAP(map) &&
+           pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map)) == config &&
+           pango_cairo_font_map_get_font_type(PANGO_CAIRO_FONT_MAP(map)) == fontType;
+}
 
 } // namespace
 
@@ -39,11 +28,10 @@ std::recursive_mutex& textEngineMutex() {
 PangoFontMap* installTextFontMap(cairo_font_type_t fontType) {
     std::uint64_t configId = 0;
     FcConfig* config = referenceCurrentFontConfig(&configId);
-    ThreadFontMap& cached = threadFontMap;
-    if (config && cached.map && cached.configId == configId && cached.fontType == fontType &&
-        pango_cairo_font_map_get_default() == cached.map) {
+    PangoFontMap* current = pango_cairo_font_map_get_default();
+    if (config && mapServes(current, config, fontType)) {
         FcConfigDestroy(config);
-        return cached.map;
+        return current;
     }
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(fontType);
     if (!map) {
@@ -51,8 +39,7 @@ PangoFontMap* installTextFontMap(cairo_font_type_t fontType) {
         if (config) {
             FcConfigDestroy(config);
         }
-        cached.reset(nullptr, 0, fontType);
-        return pango_cairo_font_map_get_default();
+        return current;
     }
     if (config) {
         // Bound to the configuration it is made on, so that a later configuration change
@@ -62,9 +49,8 @@ PangoFontMap* installTextFontMap(cairo_font_type_t fontType) {
         }
         FcConfigDestroy(config);
     }
+    // Pango keeps the thread's default map alive until it is replaced.
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
-    // A configuration that setFCSettings did not make (id 0) is never matched again.
-    cached.reset(map, configId, fontType);
     g_object_unref(map);
     return map;
 }

@@ -11,7 +11,7 @@
 std::recursive_mutex& textEngineMutex();
 
 // Makes a PangoCairo font map of the given font type the calling thread's default and returns
-// it (owned by Pango's per-thread default, not by the caller). The map is made on the fontconfig
-// configuration current at the call; a thread's map is used again while the configuration it
-// was made from is still the current one, so it always sees the current fonts.
+// it (owned by Pango's per-thread default, not by the caller). The thread's default map is kept
+// while it was made on the fontconfig configuration that setFCSettings made current; otherwise
+// a new map is made on the current configuration. Either way the layout sees the current fonts.
 PangoFontMap* installTextFontMap(cairo_font_type_t fontType);

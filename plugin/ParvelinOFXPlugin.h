@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BubbleParamsBundle.h"
+#include "HelperLaunch.h"
 #include "TextParamsBundle.h"
 #include "TextSizeCache.h"
 #include "typewriter.h"
@@ -10,11 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-class QCoreApplication;
-class QProcess;
-class QThread;
-class QTimer;
 
 // One instance of the effect in a host project: its clips, its parameters, its humanized-typing
 // state and the state of a run of the helper program.
@@ -28,6 +24,7 @@ public:
                                OfxRectD& rod) override;
     void getClipPreferences(OFX::ClipPreferencesSetter& clipPreferences) override;
     bool getTimeDomain(OfxRangeD& range) override;
+    void changedParam(const OFX::InstanceChangedArgs& args, const std::string& paramName) override;
 
     BubbleParamsBundle getBubbleParamsBundle(double time);
     TextParamsBundle getTextParamsBundle(double time);
@@ -152,13 +149,10 @@ protected:
     OFX::BooleanParam* outputAsLinearParam = nullptr;
     OFX::Double3DParam* brightnessRGBParam = nullptr;
 
-    // Helper-program run; all null or empty while no run is live.
-    QCoreApplication* helperApp = nullptr;
-    QProcess* helperProcess = nullptr;
-    std::string lastButton;
-    QThread* resendThread = nullptr;
-    QTimer* resendTimer = nullptr;
-    bool editorDirty = false;
+    // Helper-program run (its application, process, thread and timer, the last button and the
+    // editor's dirty mark); it reads the parameters above.
+    friend class HelperLaunch;
+    HelperLaunch helperLaunch{*this};
 
     // Size of the last unpadded text-message rectangle of getRegionOfDefinition.
     TextSizeCache cachedTextSize;
@@ -175,6 +169,9 @@ private:
     TextEngineLock lockTextEngine();
     // Builds the typing table from the current parameter values.
     void buildTypingTableFromCurrentValues();
+    // Parameter-change rows that do more than one call.
+    void rebuildTypingTable(double time, bool reloadNeighborKeys);
+    void applyPreset(double time);
     // Text-message rectangle of the records, measured under the text-engine lock.
     OfxRectD measureTextMessageRod(const TextParamsBundle& text, const BubbleParamsBundle& bubble);
 

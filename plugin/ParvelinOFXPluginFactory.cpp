@@ -6,16 +6,8 @@
 #include <misc-bundle.h>
 #include <misc-fontconfig.h>
 
-// Until the effect instance and the parameter definitions are in the tree, the factory still
-// builds: without them the effect has only its clips and refuses to create instances.
-#if __has_include("ParvelinOFXPlugin.h")
-#include "ParvelinOFXPlugin.h"
-#define PARVELIN_HAS_EFFECT_INSTANCE 1
-#endif
-#if __has_include("ParameterDefinitions.h")
 #include "ParameterDefinitions.h"
-#define PARVELIN_HAS_PARAMETER_DEFINITIONS 1
-#endif
+#include "ParvelinOFXPlugin.h"
 
 namespace {
 ParvelinOFXPluginFactory gFactory(kParvelinPluginIdentifier, kParvelinPluginVersionMajor,
@@ -60,18 +52,11 @@ void ParvelinOFXPluginFactory::describeInContext(OFX::ImageEffectDescriptor& des
     output->addSupportedComponent(OFX::ePixelComponentRGBA);
     output->setSupportsTiles(false);
 
-#ifdef PARVELIN_HAS_PARAMETER_DEFINITIONS
     // The page "Controls" and every parameter, in page order.
     defineParameters(desc);
-#endif
 }
 
 OFX::ImageEffect* ParvelinOFXPluginFactory::createInstance(OfxImageEffectHandle handle,
                                                            OFX::ContextEnum) {
-#ifdef PARVELIN_HAS_EFFECT_INSTANCE
     return new ParvelinOFXPlugin(handle);
-#else
-    (void)handle;
-    throw OFX::Exception::Suite(kOfxStatErrUnsupported);
-#endif
 }

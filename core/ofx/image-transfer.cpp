@@ -62,3 +62,10 @@ void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxR
     LayerPixels layer(surface);
     copyFloatImageToOfx(layer.view(), image, rect);
 }
+
+void copyBrightenedCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image,
+                                   const OfxRectD& rect, double fr, double fg, double fb) {
+    LayerPixels layer(surface);
+    brightenFloatImage(layer.view(), fr, fg, fb);
+    copyFloatImageToOfx(layer.view(), image, rect);
+}

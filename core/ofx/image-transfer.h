@@ -20,3 +20,9 @@ void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const O
 
 // copyFloatImageToOfx with the float view of a layer surface.
 void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect);
+
+// Brightens the float view of a layer surface by the factors (brightenFloatImage) and
+// composites that view, so values above 1 reach the image on either layer format. A float
+// layer is brightened in its own memory; the ARGB32 fallback's surface is left unchanged.
+void copyBrightenedCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image,
+                                   const OfxRectD& rect, double fr, double fg, double fb);

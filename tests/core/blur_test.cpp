@@ -27,6 +27,21 @@ TEST(BoxRadii, ThreeBoxesForSigma) {
     }
 }
 
+TEST(BoxRadii, SoftnessThatIsNotANumberActsAsNoneAndHugeOnesStayInRange) {
+    int radii[3] = {-1, -1, -1};
+    sigma_to_box_radius(radii, std::nanf(""), 3);
+    EXPECT_EQ(radii[0], 0);
+    EXPECT_EQ(radii[1], 0);
+    EXPECT_EQ(radii[2], 0);
+    for (float huge : {1.0e12f, INFINITY}) {
+        sigma_to_box_radius(radii, huge, 3);
+        for (int r : radii) {
+            EXPECT_GE(r, 90000000);
+            EXPECT_LE(r, 110000000);
+        }
+    }
+}
+
 TEST(BoxRadii, ReturnsTheSigmaTheBoxesAchieve) {
     int radii[3];
     // Boxes 7, 7 and 9 wide: variance (2 * 48 + 80) / 12.
@@ -112,7 +127,7 @@ TEST(Blur, VerticalLineGetsTheThreeBoxProfileOnEveryRow) {
 
 TEST(BlurKernels, ConstantRowsStayConstant) {
     const int n = 40;
-    for (int r : {0, 1, 3, 19, 39, 40, 100}) {
+    for (int r : {0, 1, 3, 19, 39, 40, 100, 1000000000}) {
         std::vector<float> in(n * 4 * 2), out(n * 4 * 2, -1.0f);
         for (int i = 0; i < n * 4; ++i) {
             in[i] = 0.375f;
@@ -285,6 +300,20 @@ TEST(LayerPixels, WriteBackKeepsThePixelsCairoDrew) {
     cairo_destroy(cr);
     cairo_surface_destroy(copy);
     cairo_surface_destroy(surface);
+}
+
+TEST(LayerPixels, Argb32RowsRoundTripAndSaturate) {
+    const float in[12] = {0.2f,          0.4f, 0.6f, 0.8f, 1.5f, -0.5f,
+                          std::nanf(""), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    unsigned char bytes[12];
+    floatRowToArgb32(in, bytes, 3);
+    float out[12];
+    argb32RowToFloat(bytes, out, 3);
+    const float expected[12] = {51 / 255.f, 102 / 255.f, 153 / 255.f, 204 / 255.f, 1.0f, 0.0f,
+                                0.0f,       1.0f,        0.0f,        0.0f,        0.0f, 0.0f};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(out[i], expected[i]) << i;
+    }
 }
 
 } // namespace

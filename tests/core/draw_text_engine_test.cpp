@@ -42,7 +42,12 @@ TEST_F(TextEngine, ThreadKeepsItsFontMapWhileTheConfigurationIsCurrent) {
     EXPECT_EQ(pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(second)), current);
     FcConfigDestroy(current);
 
-    // A map some other code made the default is replaced.
+    // The family listing's map on the current configuration serves as well.
+    listSortedFontFamilies();
+    PangoFontMap* listing = pango_cairo_font_map_get_default();
+    EXPECT_EQ(installTextFontMap(CAIRO_FONT_TYPE_FT), listing);
+
+    // A map some other code made without a configuration is replaced.
     PangoFontMap* foreign = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(foreign));
     EXPECT_NE(installTextFontMap(CAIRO_FONT_TYPE_FT), foreign);

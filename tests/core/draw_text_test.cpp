@@ -361,3 +361,45 @@ TEST(DegreesToRadians, Values) {
     EXPECT_DOUBLE_EQ(degreesToRadians(90.0), 90 * 0.017453292519943295);
     EXPECT_DOUBLE_EQ(degreesToRadians(0.0), 0.0);
 }
+
+TEST_F(DrawTextTest, DropShadowCoversTheWholeScaledSurface) {
+    // A half-resolution surface: 240 x 240 in the drawing space, 120 x 120 pixels.
+    bubble.leftExpansion = bubble.topExpansion = 160;
+    text.enableDropShadow = true;
+    text.dropShadowDistance = 8;
+    text.dropShadowColorB = text.dropShadowColorA = 1.0;
+    cairo_surface_t* shadowed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 120);
+    cairo_surface_set_device_scale(shadowed, 0.5, 0.5);
+    cairo_t* cr = cairo_create(shadowed);
+    drawText(cr, 240, 240, "\u2588", text, bubble, true);
+    cairo_destroy(cr);
+    text.enableDropShadow = false;
+    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 120);
+    cairo_surface_set_device_scale(plain, 0.5, 0.5);
+    cr = cairo_create(plain);
+    drawText(cr, 240, 240, "\u2588", text, bubble, true);
+    cairo_destroy(cr);
+    const Box glyph = inkBox(plain);
+    const Box all = inkBox(shadowed);
+    // The glyph lies beyond the first 120 units, outside a copy sized in pixels as units.
+    ASSERT_GE(glyph.x1, 60);
+    // Direction 0 by 8 units: 4 pixels to the right at this scale.
+    EXPECT_EQ(all.x2 - glyph.x2, 4);
+    EXPECT_EQ(all.x1, glyph.x1);
+    EXPECT_EQ(pixelAt(shadowed, all.x2 - 1, (glyph.y1 + glyph.y2) / 2).b, 255);
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(shadowed);
+}
+
+TEST_F(DrawTextTest, EmptyMessageDrawsOnlyTheCursorAtTheLayoutCorner) {
+    bubble.leftExpansion = bubble.topExpansion = 20;
+    text.enableTextCursor = true;
+    text.cursorWidth = 2;
+    text.cursorColorB = text.cursorColorA = 1.0;
+    cairo_surface_t* surface = draw("", 100, 100);
+    const Box box = inkBox(surface);
+    EXPECT_EQ(box.x1, 20);
+    EXPECT_EQ(box.x2, 22);
+    EXPECT_EQ(box.y1, 20);
+    cairo_surface_destroy(surface);
+}

@@ -223,3 +223,38 @@ TEST_F(FontConfiguration, OverlappingCallsLeaveOneOfTheirConfigurationsCurrent) 
     }
     EXPECT_EQ(ids.count(currentFontConfigId()), 1u);
 }
+
+namespace {
+
+// The family of the font fontconfig picks for a pattern in the current configuration.
+std::string matchedFamily(const char* name) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::string family;
+    FcChar8* value = nullptr;
+    if (font && FcPatternGetString(font, FC_FAMILY, 0, &value) == FcResultMatch) {
+        family = reinterpret_cast<const char*>(value);
+    }
+    if (font) {
+        FcPatternDestroy(font);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+} // namespace
+
+TEST_F(FontConfiguration, ShippedFontsConfFindsSystemFontsAndPrefersTheEmojiFamily) {
+    const std::string text = fcFileAsStr(PARVELIN_BUNDLE);
+    ASSERT_NE(text, builtinFontsConfTemplate());
+    EXPECT_TRUE(isWellFormedXml(fontsConfWithEmojiFamily(text, "A & B", {})));
+
+    setFCSettings(PARVELIN_BUNDLE, text, "", getConfigJson(PARVELIN_BUNDLE));
+    EXPECT_EQ(preferredEmojiFamily(), "Noto Color Emoji");
+    EXPECT_EQ(matchedFamily("emoji"), "Noto Color Emoji");
+    EXPECT_EQ(matchedFamily("DejaVu Sans:bold"), "DejaVu Sans");
+    EXPECT_EQ(matchedFamily("sans-serif"), "DejaVu Sans");
+}

@@ -3,11 +3,13 @@
 // script that prints result lines, waits or reads more input.
 //
 // Environment:
-//   PARVELIN_STANDIN_DIR     folder for "args.txt" (one argument per line) and "input.txt" (every
-//                            byte read from standard input, appended as it arrives)
+//   PARVELIN_STANDIN_DIR     folder for "args.txt" (per start a line "--", then one argument per
+//                            line) and "input.txt" (every byte read from standard input, appended
+//                            as it arrives)
 //   PARVELIN_STANDIN_SCRIPT  script file, one command per line (optional):
-//     print TEXT       write TEXT and a line break to standard output
+//     print TEXT       write TEXT and a line break to standard output, in one write
 //     write TEXT       write TEXT without a line break
+//   In TEXT, "<NL>" stands for a line break.
 //     sleep MS         pause
 //     wait-file PATH   wait until PATH exists (at most 30 s)
 //     touch PATH       create PATH
@@ -32,6 +34,13 @@ const std::string textMarker = "__END__TEXT_JSON__";
 std::string folder() {
     const char* dir = std::getenv("PARVELIN_STANDIN_DIR");
     return dir ? dir : "";
+}
+
+std::string withLineBreaks(std::string text) {
+    const std::string token = "<NL>";
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at))
+        text.replace(at, token.size(), "\n");
+    return text;
 }
 
 bool fileExists(const std::string& path) {
@@ -83,9 +92,9 @@ int runScript(const std::string& path) {
         const std::string command = line.substr(0, space);
         const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
         if (command == "print") {
-            std::cout << argument << "\n" << std::flush;
+            std::cout << withLineBreaks(argument + "<NL>") << std::flush;
         } else if (command == "write") {
-            std::cout << argument << std::flush;
+            std::cout << withLineBreaks(argument) << std::flush;
         } else if (command == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument.c_str())));
         } else if (command == "wait-file") {
@@ -110,7 +119,8 @@ int runScript(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (!folder().empty()) {
-        std::ofstream args(folder() + "/args.txt", std::ios::binary | std::ios::trunc);
+        std::ofstream args(folder() + "/args.txt", std::ios::binary | std::ios::app);
+        args << "--\n";
         for (int i = 1; i < argc; ++i)
             args << argv[i] << "\n";
     }

@@ -2,15 +2,12 @@
 #include "PropertyTables.h"
 #include "Suites.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 
 namespace ofxtest {
 
 namespace {
-
-std::atomic<int> nextImageId{1};
 
 OfxStatus getPropertySet(OfxImageEffectHandle handle, OfxPropertySetHandle* props) {
     Effect* effect = Effect::fromHandle(handle);
@@ -79,21 +76,6 @@ BitDepth clipDepth(const Clip& clip) {
                : BitDepth::Float;
 }
 
-void describeImage(PropertySet& p, const Clip& clip, Image& pixels, OfxPointD scale) {
-    const OfxRectI& b = pixels.bounds();
-    p.setString(kOfxImageEffectPropPixelDepth, bitDepthName(pixels.depth()));
-    p.setString(kOfxImageEffectPropComponents, kOfxImageComponentRGBA);
-    p.setString(kOfxImageEffectPropPreMultiplication,
-                clip.props.getString(kOfxImageEffectPropPreMultiplication));
-    p.setDoubles(kOfxImageEffectPropRenderScale, {scale.x, scale.y});
-    p.setDouble(kOfxImagePropPixelAspectRatio, clip.props.getDouble(kOfxImagePropPixelAspectRatio));
-    p.setPointer(kOfxImagePropData, pixels.data());
-    p.setInts(kOfxImagePropBounds, {b.x1, b.y1, b.x2, b.y2});
-    p.setInts(kOfxImagePropRegionOfDefinition, {b.x1, b.y1, b.x2, b.y2});
-    p.setInt(kOfxImagePropRowBytes, pixels.rowBytes());
-    p.setString(kOfxImagePropUniqueIdentifier, std::to_string(nextImageId++));
-}
-
 // The Output image exists only while its frame renders; an input clip gives a copy of the
 // connected image at the frame's render scale, in the clip's pixel depth.
 OfxStatus clipGetImage(OfxImageClipHandle handle, OfxTime time, const OfxRectD* /*region*/,
@@ -108,20 +90,22 @@ OfxStatus clipGetImage(OfxImageClipHandle handle, OfxTime time, const OfxRectD* 
     const bool inFrame = effect->frameAt(time, &output, &scale);
 
     auto held = std::make_unique<HeldImage>();
-    held->props = imageProperties();
     held->owner = effect;
+    Image* pixels = output;
     if (clip->name() == kOfxImageEffectOutputClipName) {
         if (!inFrame) {
             return kOfxStatFailed;
         }
-        describeImage(held->props, *clip, *output, scale);
     } else {
         if (!clip->input || clip->props.getInt(kOfxImageClipPropConnected) == 0) {
             return kOfxStatFailed;
         }
         held->pixels = clip->input->scaled(scale).converted(clipDepth(*clip));
-        describeImage(held->props, *clip, held->pixels, scale);
+        pixels = &held->pixels;
     }
+    held->props =
+        imagePropertiesOf(*pixels, scale, clip->props.getDouble(kOfxImagePropPixelAspectRatio),
+                          clip->props.getString(kOfxImageEffectPropPreMultiplication));
     *imageProps = effect->holdImage(std::move(held))->handle();
     return kOfxStatOK;
 }

@@ -5,6 +5,7 @@
 
 #include "ofxImageEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -179,6 +180,14 @@ const PropertySet& Instance::clipProperties(const std::string& name) const {
     return clip(name).props;
 }
 
+void Instance::setFrameRange(OfxRangeD range) {
+    for (const auto& c : effect_->clips) {
+        c->props.setDoubles(kOfxImageEffectPropFrameRange, {range.min, range.max});
+        c->props.setDoubles(kOfxImageEffectPropUnmappedFrameRange, {range.min, range.max});
+    }
+    effect_->props.setDouble(kOfxImageEffectInstancePropEffectDuration, range.max - range.min);
+}
+
 void Instance::setTime(double time) {
     effect_->time = time;
 }
@@ -231,8 +240,32 @@ PropertySet Instance::clipPreferences() {
                      out.getInt(kOfxImageClipPropContinuousSamples));
         }
     }
+    checkClipFormats();
     effect_->clipPreferencesDirty = false;
     return out;
+}
+
+// A depth the effect did not declare, or components a clip does not support, is a fault.
+void Instance::checkClipFormats() {
+    const auto* descriptor =
+        static_cast<const Effect*>(effect_->props.getPointer(kOfxImageEffectPropPluginHandle));
+    const std::vector<std::string> none;
+    const auto& depths = descriptor != nullptr
+                             ? descriptor->props.getStrings(kOfxImageEffectPropSupportedPixelDepths)
+                             : none;
+    auto contains = [](const std::vector<std::string>& list, const std::string& v) {
+        return list.empty() || std::find(list.begin(), list.end(), v) != list.end();
+    };
+    for (const auto& c : effect_->clips) {
+        const std::string depth = c->props.getString(kOfxImageEffectPropPixelDepth);
+        const std::string components = c->props.getString(kOfxImageEffectPropComponents);
+        if (!contains(depths, depth)) {
+            effect_->addFault("clip " + c->name() + " set to undeclared depth " + depth);
+        }
+        if (!contains(c->props.getStrings(kOfxImageEffectPropSupportedComponents), components)) {
+            effect_->addFault("clip " + c->name() + " set to unsupported " + components);
+        }
+    }
 }
 
 OfxRectD Instance::regionOfDefinition(double time, OfxPointD renderScale) {
@@ -316,6 +349,34 @@ Image Instance::render(double time, OfxPointD renderScale, std::optional<OfxRect
     in.addInt(kOfxImageEffectPropRenderWindow, {w.x1, w.y1, w.x2, w.y2}, 4, host);
     addScale(in, renderScale);
     addRenderStatus(in);
+
+    // An identity answer names the clip whose image stands for the frame.
+    PropertySet identityIn("is identity arguments");
+    identityIn.addDouble(kOfxPropTime, {time}, 1, host);
+    identityIn.addString(kOfxImageEffectPropFieldToRender, {kOfxImageFieldNone}, 1, host);
+    identityIn.addInt(kOfxImageEffectPropRenderWindow, {w.x1, w.y1, w.x2, w.y2}, 4, host);
+    addScale(identityIn, renderScale);
+    PropertySet identityOut("is identity results");
+    identityOut.addString(kOfxPropName, {""});
+    identityOut.addDouble(kOfxPropTime, {time});
+    const OfxStatus identity = call(kOfxImageEffectActionIsIdentity, &identityIn, &identityOut);
+    if (!succeeded(identity)) {
+        throw ActionError(kOfxImageEffectActionIsIdentity, identity);
+    }
+    if (identity == kOfxStatOK && !identityOut.getString(kOfxPropName).empty()) {
+        const Clip& from = clip(identityOut.getString(kOfxPropName));
+        if (from.input) {
+            const Image in = from.input->scaled(renderScale).converted(depth);
+            for (int y = w.y1; y < w.y2; ++y) {
+                for (int x = w.x1; x < w.x2; ++x) {
+                    if (in.contains(x, y)) {
+                        image.setPixel(x, y, in.pixel(x, y));
+                    }
+                }
+            }
+        }
+        return image;
+    }
 
     const OfxStatus begin = call(kOfxImageEffectActionBeginSequenceRender, &sequence, nullptr);
     if (!succeeded(begin)) {

@@ -49,6 +49,8 @@ public:
     void setSourceImage(const Image& image, const std::string& clip = "Source");
     void disconnect(const std::string& clip = "Source");
     const PropertySet& clipProperties(const std::string& name) const;
+    // The frame range of every clip (and the effect's duration).
+    void setFrameRange(OfxRangeD range);
 
     // The time line's current time.
     void setTime(double time);
@@ -58,8 +60,9 @@ public:
     PropertySet clipPreferences(); // runs the action and applies it to the clips
     OfxRectD regionOfDefinition(double time, OfxPointD renderScale = {1.0, 1.0});
     OfxRangeD timeDomain();
-    // Clip preferences when due, region of definition, begin sequence render, render and end
-    // sequence render of one frame. The window defaults to the project's frame at the scale.
+    // Clip preferences when due, region of definition and is identity, then begin sequence
+    // render, render and end sequence render of one frame (or a copy of the clip an identity
+    // names). The window defaults to the project's frame at the render scale.
     Image render(double time, OfxPointD renderScale = {1.0, 1.0},
                  std::optional<OfxRectI> window = {});
 
@@ -77,6 +80,7 @@ private:
     void userChanged(Param* p, Clip* c);
     OfxStatus call(const char* action, PropertySet* in, PropertySet* out);
     OfxRectI projectWindow(OfxPointD renderScale) const;
+    void checkClipFormats();
 
     std::unique_ptr<Effect> effect_;
     std::string context_;

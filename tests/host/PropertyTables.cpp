@@ -5,6 +5,7 @@
 #include "ofxImageEffect.h"
 #include "ofxParam.h"
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
 
@@ -268,6 +269,23 @@ PropertySet imageProperties() {
     p.addInt(kOfxImagePropRowBytes, {0}, 1, host);
     p.addString(kOfxImagePropField, {kOfxImageFieldNone}, 1, host);
     p.addString(kOfxImagePropUniqueIdentifier, {""}, 1, host);
+    return p;
+}
+
+PropertySet imagePropertiesOf(Image& pixels, OfxPointD renderScale, double pixelAspectRatio,
+                              const std::string& premultiplication) {
+    static std::atomic<int> nextId{1};
+    PropertySet p = imageProperties();
+    const OfxRectI& b = pixels.bounds();
+    p.setString(kOfxImageEffectPropPixelDepth, bitDepthName(pixels.depth()));
+    p.setString(kOfxImageEffectPropPreMultiplication, premultiplication);
+    p.setDoubles(kOfxImageEffectPropRenderScale, {renderScale.x, renderScale.y});
+    p.setDouble(kOfxImagePropPixelAspectRatio, pixelAspectRatio);
+    p.setPointer(kOfxImagePropData, pixels.data());
+    p.setInts(kOfxImagePropBounds, {b.x1, b.y1, b.x2, b.y2});
+    p.setInts(kOfxImagePropRegionOfDefinition, {b.x1, b.y1, b.x2, b.y2});
+    p.setInt(kOfxImagePropRowBytes, pixels.rowBytes());
+    p.setString(kOfxImagePropUniqueIdentifier, std::to_string(nextId++));
     return p;
 }
 

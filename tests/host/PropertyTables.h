@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "Image.h"
 #include "PropertySet.h"
 
 #include <string>
@@ -20,6 +21,10 @@ PropertySet clipInstanceProperties(const PropertySet& descriptor, const HostOpti
 bool paramDescriptorProperties(const std::string& type, const std::string& name, PropertySet* out);
 PropertySet paramSetProperties();
 PropertySet imageProperties();
+// The image properties that describe `pixels` (which must outlive the set) to a plug-in.
+PropertySet imagePropertiesOf(Image& pixels, OfxPointD renderScale = {1.0, 1.0},
+                              double pixelAspectRatio = 1.0,
+                              const std::string& premultiplication = "OfxImageAlphaPremultiplied");
 
 // Property names the C API headers do not spell out.
 constexpr const char* propParamSetNeedsSyncing = "OfxPropParamSetNeedsSyncing";

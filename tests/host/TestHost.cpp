@@ -76,9 +76,19 @@ TestHost::TestHost(const std::string& bundlePath, HostOptions options)
     context_.ofxHost.host = hostProps_.handle();
     context_.ofxHost.fetchSuite = fetchSuite;
     HostContext::current = &context_;
+    try {
+        load();
+    } catch (...) {
+        HostContext::current = nullptr;
+        throw;
+    }
+}
 
+void TestHost::load() {
     const std::string binary = binaryPath(bundlePath_);
-    module_.library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Like most hosts the process keeps the library once loaded: unload is sent, the code
+    // stays mapped, so a later host in the same process meets the same static state.
+    module_.library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module_.library == nullptr) {
         throw std::runtime_error("cannot load " + binary + ": " + dlerror());
     }

@@ -22,9 +22,10 @@ class Effect;
 // An OpenFX host for tests. Construction loads the plug-in binary of a bundle
 // (Contents/Linux-x86-64/<name>.ofx for <name>.ofx.bundle), hands it the host and sends the
 // load and describe actions; describe in context follows on demand, once per context, and
-// createInstance makes instances. Destruction sends unload and closes the library.
-// Instances must be destroyed before their host. Use one host per process at a time: the
-// plug-in keeps the last host it was given.
+// createInstance makes instances. Destruction sends unload; the library stays loaded, so a
+// later host in the same process meets the plug-in's static state as it was left. Instances
+// must be destroyed before their host. Use one host at a time: the plug-in keeps the last
+// host it was given.
 class TestHost {
 public:
     explicit TestHost(const std::string& bundlePath, HostOptions options = {});
@@ -48,6 +49,9 @@ public:
     // Creates an instance (after describe in context) and asks for its clip preferences.
     Instance createInstance(const std::string& context);
 
+    // The time line's first and last frame, as every instance's time-line suite reports them.
+    void setTimeLineBounds(OfxRangeD bounds) { context_.options.frameRange = bounds; }
+
     std::vector<Message> messages() const { return context_.messages(); }
     void clearMessages() { context_.clearMessages(); }
 
@@ -58,6 +62,9 @@ private:
         bool loaded = false;
         ~Module();
     };
+    // Loads the library, hands it the host and runs load and describe.
+    void load();
+
     struct Context {
         std::unique_ptr<Effect> descriptor;
         ContextDescription description;

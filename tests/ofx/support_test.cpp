@@ -1,7 +1,7 @@
 // The support layer against an in-memory host: plug-in records, exceptions turned into status
 // codes, descriptor properties and image pixel addressing.
 
-#include "FakePropertySuite.h"
+#include "FakeHost.h"
 
 #include <OfxSupport.h>
 
@@ -12,77 +12,7 @@
 #include <new>
 #include <stdexcept>
 
-struct OfxParamSetStruct {
-    std::map<std::string, OfxPropertySetStruct> params;
-};
-
-struct OfxImageEffectStruct {
-    OfxPropertySetStruct props;
-    OfxParamSetStruct paramSet;
-    std::map<std::string, OfxPropertySetStruct> clips;
-};
-
 namespace {
-
-int gReleasedImages = 0;
-
-const OfxImageEffectSuiteV1 kImageEffectSuite = {
-    [](OfxImageEffectHandle effect, OfxPropertySetHandle* props) {
-        *props = &effect->props;
-        return kOfxStatOK;
-    },
-    [](OfxImageEffectHandle effect, OfxParamSetHandle* paramSet) {
-        *paramSet = &effect->paramSet;
-        return kOfxStatOK;
-    },
-    [](OfxImageEffectHandle effect, const char* name, OfxPropertySetHandle* props) {
-        *props = &effect->clips[name];
-        return kOfxStatOK;
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    [](OfxPropertySetHandle) {
-        ++gReleasedImages;
-        return kOfxStatOK;
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
-
-OfxParameterSuiteV1 makeParameterSuite() {
-    OfxParameterSuiteV1 suite{};
-    suite.paramDefine = [](OfxParamSetHandle set, const char* type, const char* name,
-                           OfxPropertySetHandle* props) {
-        *props = &set->params[name];
-        (*props)->values[kOfxParamPropType] = {FakeValue{type}};
-        return kOfxStatOK;
-    };
-    return suite;
-}
-const OfxParameterSuiteV1 kParameterSuite = makeParameterSuite();
-
-struct FakeHost {
-    OfxPropertySetStruct props;
-    bool withParameterSuite = true;
-    OfxHost host{&props, &FakeHost::fetch};
-
-    static FakeHost* current;
-    static const void* fetch(OfxPropertySetHandle, const char* name, int version) {
-        if (!std::strcmp(name, kOfxPropertySuite) && version == 1)
-            return fakePropertySuite();
-        if (!std::strcmp(name, kOfxImageEffectSuite) && version == 1)
-            return &kImageEffectSuite;
-        if (!std::strcmp(name, kOfxParameterSuite) && version == 1 && current->withParameterSuite)
-            return &kParameterSuite;
-        return nullptr;
-    }
-};
-FakeHost* FakeHost::current = nullptr;
 
 class TestFactory : public OFX::PluginFactoryHelper<TestFactory> {
 public:
@@ -138,7 +68,6 @@ std::vector<std::string> strings(const OfxPropertySetStruct& set, const char* na
 class SupportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FakeHost::current = &fakeHost;
         gFactory.onLoad = nullptr;
         plugin = OfxGetPlugin(0);
         ASSERT_NE(plugin, nullptr);
@@ -199,9 +128,7 @@ TEST_F(SupportTest, HostWithoutAMandatorySuiteIsInadequate) {
 
 TEST_F(SupportTest, HostDescriptionIsReadOnLoad) {
     fakeHost.props.values[kOfxPropName] = {FakeValue{"org.example.Host"}};
-    FakeValue yes;
-    yes.i = 1;
-    fakeHost.props.values[kOfxImageEffectPropSupportsMultipleClipPARs] = {yes};
+    fakeHost.props.values[kOfxImageEffectPropSupportsMultipleClipPARs] = {intValue(1)};
     ASSERT_EQ(action(kOfxActionLoad), kOfxStatOK);
     EXPECT_EQ(OFX::getImageEffectHostDescription()->hostName, "org.example.Host");
     EXPECT_TRUE(OFX::getImageEffectHostDescription()->supportsMultipleClipPARs);
@@ -223,15 +150,16 @@ TEST_F(SupportTest, DescriptorsAppendMultiValuedPropertiesInCallOrder) {
     inArgs.values[kOfxImageEffectPropContext] = {FakeValue{kOfxImageEffectContextGeneral}};
     ASSERT_EQ(action(kOfxImageEffectActionDescribeInContext, &effect, &inArgs), kOfxStatOK);
     auto& params = effect.paramSet.params;
-    EXPECT_EQ(strings(params["Controls"], kOfxParamPropPageChild),
+    EXPECT_EQ(strings(params["Controls"].props, kOfxParamPropPageChild),
               (std::vector<std::string>{"group", "choice", "scale"}));
-    EXPECT_EQ(strings(params["choice"], kOfxParamPropChoiceOption),
+    EXPECT_EQ(strings(params["choice"].props, kOfxParamPropChoiceOption),
               (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(strings(params["choice"], kOfxParamPropParent), std::vector<std::string>{"group"});
-    EXPECT_EQ(strings(params["scale"], kOfxParamPropDimensionLabel),
+    EXPECT_EQ(strings(params["choice"].props, kOfxParamPropParent),
+              std::vector<std::string>{"group"});
+    EXPECT_EQ(strings(params["scale"].props, kOfxParamPropDimensionLabel),
               (std::vector<std::string>{"R", "G", "B"}));
-    ASSERT_EQ(params["scale"].values[kOfxParamPropDefault].size(), 3u);
-    EXPECT_EQ(params["scale"].values[kOfxParamPropDefault][2].d, 3.0);
+    ASSERT_EQ(params["scale"].props.values[kOfxParamPropDefault].size(), 3u);
+    EXPECT_EQ(params["scale"].props.values[kOfxParamPropDefault][2].d, 3.0);
     EXPECT_EQ(strings(effect.clips["Source"], kOfxImageEffectPropSupportedComponents),
               std::vector<std::string>{kOfxImageComponentRGBA});
     EXPECT_EQ(strings(effect.props, kOfxImageEffectPropClipPreferencesSlaveParam),
@@ -244,23 +172,16 @@ TEST_F(SupportTest, PixelAddressesFollowBoundsAndRowBytes) {
     const int rowBytes = 20 * sizeof(float); // 4 RGBA pixels plus one pixel of padding
     OfxPropertySetStruct props;
     auto setInts = [&](const char* name, std::vector<int> ints) {
-        auto& values = props.values[name];
-        for (int i : ints) {
-            FakeValue v;
-            v.i = i;
-            values.push_back(v);
-        }
+        for (int i : ints)
+            props.values[name].push_back(intValue(i));
     };
-    FakeValue data;
-    data.p = pixels;
-    props.values[kOfxImagePropData] = {data};
+    props.values[kOfxImagePropData] = {pointerValue(pixels)};
     setInts(kOfxImagePropBounds, {10, 20, 14, 23});
     setInts(kOfxImagePropRegionOfDefinition, {0, 0, 100, 100});
     setInts(kOfxImagePropRowBytes, {rowBytes});
     props.values[kOfxImageEffectPropPixelDepth] = {FakeValue{kOfxBitDepthFloat}};
     props.values[kOfxImageEffectPropComponents] = {FakeValue{kOfxImageComponentRGBA}};
 
-    gReleasedImages = 0;
     {
         OFX::Image image(&props);
         EXPECT_EQ(image.getPixelBytes(), 16);
@@ -272,5 +193,5 @@ TEST_F(SupportTest, PixelAddressesFollowBoundsAndRowBytes) {
             EXPECT_EQ(image.getPixelAddress(x, y), nullptr) << x << "," << y;
         EXPECT_EQ(image.getRegionOfDefinition().x2, 100);
     }
-    EXPECT_EQ(gReleasedImages, 1);
+    EXPECT_EQ(fakeHost.releasedImages, 1);
 }

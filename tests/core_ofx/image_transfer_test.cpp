@@ -1,0 +1,292 @@
+#include "colorspace.h"
+#include "image-transfer.h"
+#include "ofx-precolor-pass.h"
+#include "pixel-transfer.h"
+#include "precolor-pass.h"
+
+#include "../core/text_test_support.h"
+
+#include "../host/Image.h"
+#include "../host/PropertySet.h"
+#include "../host/PropertyTables.h"
+#include "HostSuites.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using ofxtest::BitDepth;
+using ofxtest::Rgba;
+
+// Pixels in host memory seen through an OFX::Image whose bounds may be a part of the memory
+// (the rest stays around it as a guard) and whose region of definition is given apart.
+class HostImage {
+public:
+    HostImage(OfxRectI memory, OfxRectI bounds, OfxRectI rod, BitDepth depth, Rgba fill)
+        : pixels_(ofxtest::Image::filled(memory, fill, depth)), props_(ofxtest::imageProperties()) {
+        props_.setString(kOfxImageEffectPropPixelDepth, ofxtest::bitDepthName(depth));
+        props_.setPointer(kOfxImagePropData, byteAddress(bounds.x1, bounds.y1));
+        props_.setInts(kOfxImagePropBounds, {bounds.x1, bounds.y1, bounds.x2, bounds.y2});
+        props_.setInts(kOfxImagePropRegionOfDefinition, {rod.x1, rod.y1, rod.x2, rod.y2});
+        props_.setInt(kOfxImagePropRowBytes, pixels_.rowBytes());
+        image_ = std::make_unique<OFX::Image>(props_.handle());
+    }
+    HostImage(OfxRectI bounds, BitDepth depth, Rgba fill)
+        : HostImage(bounds, bounds, bounds, depth, fill) {}
+
+    OFX::Image* get() { return image_.get(); }
+    Rgba pixel(int x, int y) const { return pixels_.pixel(x, y); }
+    const unsigned char* bytes(int x, int y) { return byteAddress(x, y); }
+
+private:
+    unsigned char* byteAddress(int x, int y) {
+        const OfxRectI& m = pixels_.bounds();
+        const int pixelBytes = pixels_.depth() == BitDepth::Float ? 16 : 4;
+        return static_cast<unsigned char*>(pixels_.data()) +
+               static_cast<std::ptrdiff_t>(y - m.y1) * pixels_.rowBytes() +
+               static_cast<std::ptrdiff_t>(x - m.x1) * pixelBytes;
+    }
+
+    ofxtest::Image pixels_;
+    ofxtest::PropertySet props_;
+    std::unique_ptr<OFX::Image> image_;
+};
+
+// OFX::Image reads its properties through the test host's property suite; with no image-effect
+// suite the images are not handed back to a host.
+class ImageTransferTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { OFX::Private::gSuites.property = ofxtest::propertySuite(); }
+};
+
+void expectPixel(const Rgba& actual, const Rgba& expected, const std::string& where) {
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(actual[k], expected[k]) << where << " component " << k;
+    }
+}
+
+// A layer surface of w x h with the given pixels painted in (premultiplied, one per call).
+cairo_surface_t* layerWith(int w, int h,
+                           std::initializer_list<std::pair<std::pair<int, int>, Rgba>> pixels) {
+    cairo_surface_t* surface = createLayerSurface(w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (const auto& [at, c] : pixels) {
+        cairo_set_source_rgba(cr, c[0], c[1], c[2], c[3]);
+        cairo_rectangle(cr, at.first, at.second, 1, 1);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    return surface;
+}
+
+} // namespace
+
+TEST_F(ImageTransferTest, ClearImageClearsExactlyTheBounds) {
+    for (BitDepth depth : {BitDepth::Float, BitDepth::Byte}) {
+        SCOPED_TRACE(ofxtest::bitDepthName(depth));
+        const Rgba grey{0.6f, 0.6f, 0.6f, 1.0f};
+        HostImage image({0, 0, 12, 10}, {1, 1, 11, 9}, {-5, -5, 30, 30}, depth, grey);
+        clearImage(image.get());
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                const bool inside = x >= 1 && x < 11 && y >= 1 && y < 9;
+                expectPixel(image.pixel(x, y), inside ? Rgba{0, 0, 0, 0} : grey,
+                            std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+    clearImage(nullptr);
+}
+
+TEST_F(ImageTransferTest, SourceCopyCoversOnlyTheOverlap) {
+    const Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    // A Source whose region reaches beyond the Output's bounds.
+    HostImage source({0, 0, 20, 20}, BitDepth::Float, red);
+    HostImage small({5, 5, 10, 10}, BitDepth::Float, blue);
+    copyOfxImageSrctoDst(source.get(), small.get());
+    for (int y = 5; y < 10; ++y) {
+        for (int x = 5; x < 10; ++x) {
+            expectPixel(small.pixel(x, y), red, "small");
+        }
+    }
+    // An Output larger than the Source keeps its pixels outside the Source.
+    HostImage large({-5, -5, 30, 30}, BitDepth::Float, blue);
+    copyOfxImageSrctoDst(source.get(), large.get());
+    expectPixel(large.pixel(0, 0), red, "inside");
+    expectPixel(large.pixel(19, 19), red, "inside");
+    expectPixel(large.pixel(-1, 0), blue, "left");
+    expectPixel(large.pixel(20, 19), blue, "right");
+    expectPixel(large.pixel(10, 25), blue, "above");
+    // A Source region larger than its bounds reads only pixels that exist.
+    HostImage partial({0, 0, 4, 4}, {0, 0, 4, 4}, {-10, -10, 10, 10}, BitDepth::Float, red);
+    HostImage target({-10, -10, 10, 10}, BitDepth::Float, blue);
+    copyOfxImageSrctoDst(partial.get(), target.get());
+    expectPixel(target.pixel(3, 3), red, "copied");
+    expectPixel(target.pixel(-1, -1), blue, "missing in the Source");
+    copyOfxImageSrctoDst(nullptr, target.get());
+    copyOfxImageSrctoDst(source.get(), nullptr);
+}
+
+TEST_F(ImageTransferTest, CompositingOverAFloatImage) {
+    const Rgba grey{0.25f, 0.25f, 0.25f, 0.5f};
+    HostImage image({0, 0, 40, 40}, BitDepth::Float, grey);
+    cairo_surface_t* layer =
+        layerWith(3, 2, {{{1, 0}, {1, 0, 0, 1}}, {{2, 0}, {0, 0, 1, 0.6}}, {{0, 1}, {0, 1, 0, 1}}});
+    copyCairoImageToOfx(layer, image.get(), OfxRectD{10.7, 20.2, 0, 0});
+    // Surface (0, 0) lands on (10, 20): transparent leaves the image.
+    expectPixel(image.pixel(10, 20), grey, "transparent");
+    expectPixel(image.pixel(11, 20), {1, 0, 0, 1}, "opaque");
+    // Premultiplied OVER with the layer's own value (8-bit on the ARGB32 fallback).
+    LayerPixels view(layer);
+    const float* s = view.view().pixel(2, 0);
+    expectPixel(image.pixel(12, 20),
+                {(1 - s[3]) * 0.25f + s[0], (1 - s[3]) * 0.25f + s[1], (1 - s[3]) * 0.25f + s[2],
+                 (1 - s[3]) * 0.5f + s[3]},
+                "partial");
+    expectPixel(image.pixel(10, 21), {0, 1, 0, 1}, "row 1 lands on row 21");
+    expectPixel(image.pixel(9, 20), grey, "left of the rectangle");
+    expectPixel(image.pixel(10, 19), grey, "below the rectangle");
+    cairo_surface_destroy(layer);
+}
+
+TEST_F(ImageTransferTest, PixelsOutsideTheBoundsAreSkipped) {
+    HostImage image({0, 0, 12, 12}, {2, 2, 10, 10}, {0, 0, 12, 12}, BitDepth::Float, {0, 0, 0, 0});
+    cairo_surface_t* layer = createLayerSurface(40, 30);
+    cairo_t* cr = cairo_create(layer);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    copyCairoImageToOfx(layer, image.get(), OfxRectD{-7, -3, 0, 0});
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 2 && x < 10 && y >= 2 && y < 10;
+            expectPixel(image.pixel(x, y), inside ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 0},
+                        std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    cairo_surface_destroy(layer);
+}
+
+TEST_F(ImageTransferTest, CompositingOverAnEightBitImage) {
+    HostImage image({0, 0, 4, 1}, BitDepth::Byte, {128 / 255.0f, 1, 0, 1});
+    FloatImage layer(3, 1);
+    const float values[3][4] = {{0, 0, 0, 0}, {2.0f, 0.25f, 0.25f, 0.5f}, {0, 0, 1, 1}};
+    for (int x = 0; x < 3; ++x) {
+        std::copy(values[x], values[x] + 4, layer.view().pixel(x, 0));
+    }
+    copyFloatImageToOfx(layer.view(), image.get(), OfxRectD{0, 0, 0, 0});
+    const unsigned char* transparent = image.bytes(0, 0);
+    EXPECT_EQ(transparent[0], 128);
+    EXPECT_EQ(transparent[1], 255);
+    EXPECT_EQ(transparent[2], 0);
+    EXPECT_EQ(transparent[3], 255);
+    const unsigned char* half = image.bytes(1, 0);
+    EXPECT_EQ(half[0], 255); // clamped
+    EXPECT_EQ(half[1], clamp(charToFloat(255) * 0.5f + 0.25f));
+    EXPECT_EQ(half[2], clamp(0.25f));
+    EXPECT_EQ(half[3], 255);
+    const unsigned char* opaque = image.bytes(2, 0);
+    EXPECT_EQ(opaque[0], 0);
+    EXPECT_EQ(opaque[2], 255);
+    EXPECT_EQ(image.bytes(3, 0)[0], 128);
+}
+
+TEST_F(ImageTransferTest, BrightenedLayerReachesTheImageAboveOne) {
+    HostImage image({0, 0, 2, 1}, BitDepth::Float, {0, 0, 0, 0});
+    FloatImage layer(1, 1);
+    const float pixel[4] = {0.4f, 0.2f, 0.1f, 0.5f};
+    std::copy(pixel, pixel + 4, layer.view().pixel(0, 0));
+    brightenFloatImage(layer.view(), 2, 1, 1);
+    copyFloatImageToOfx(layer.view(), image.get(), OfxRectD{0, 0, 0, 0});
+    expectPixel(image.pixel(0, 0), {0.8f, 0.2f, 0.1f, 0.5f}, "(2, 1, 1)");
+
+    // A text layer of the surface format, brightened 10000 times through its float view.
+    cairo_surface_t* surface = layerWith(1, 1, {{{0, 0}, {0.5, 0.5, 0.5, 1.0}}});
+    LayerPixels view(surface);
+    brightenFloatImage(view.view(), 10000, 1, 1);
+    copyFloatImageToOfx(view.view(), image.get(), OfxRectD{1, 0, 0, 0});
+    EXPECT_GT(image.pixel(1, 0)[0], 4900.0f);
+    EXPECT_NEAR(image.pixel(1, 0)[1], 0.5f, 0.01f);
+
+    // The same in one call from the surface.
+    HostImage other({0, 0, 1, 1}, BitDepth::Float, {0, 0, 0, 0});
+    cairo_surface_t* text = layerWith(1, 1, {{{0, 0}, {0.5, 0.5, 0.5, 1.0}}});
+    copyBrightenedCairoImageToOfx(text, other.get(), OfxRectD{0, 0, 0, 0}, 10000, 1, 2);
+    EXPECT_GT(other.pixel(0, 0)[0], 4900.0f);
+    EXPECT_NEAR(other.pixel(0, 0)[1], 0.5f, 0.01f);
+    EXPECT_NEAR(other.pixel(0, 0)[2], 1.0f, 0.02f);
+    EXPECT_FLOAT_EQ(other.pixel(0, 0)[3], 1.0f);
+    cairo_surface_destroy(text);
+    cairo_surface_destroy(surface);
+}
+
+namespace {
+
+class OfxPrecolorPassTest : public textdrawing::TextDrawingTest {
+protected:
+    static void SetUpTestSuite() {
+        TextDrawingTest::SetUpTestSuite();
+        OFX::Private::gSuites.property = ofxtest::propertySuite();
+    }
+};
+
+} // namespace
+
+TEST_F(OfxPrecolorPassTest, CompositesOnlyTheEmojiFlippedIntoTheImage) {
+    const Rgba clear{0, 0, 0, 0};
+    const int w = 200, h = 100;
+    for (const char* message : {"plain", "ab\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(message);
+        for (bool linear : {false, true}) {
+            text.outputAsLinear = linear;
+            HostImage image({0, 0, 300, 200}, BitDepth::Float, clear);
+            drawPrecolorPass(nullptr, w, h, message, text, bubble, 1.0, 1.0, image.get(),
+                             OfxRectD{50, 40, 250, 140});
+            const bool expectPixels = linear && std::string(message) != "plain";
+            int letters, lh;
+            layoutSize("ab", &letters, &lh);
+            int count = 0, top = -1, left = 300;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 300; ++x) {
+                    if (image.pixel(x, y)[3] > 0) {
+                        ++count;
+                        top = std::max(top, y);
+                        left = std::min(left, x);
+                    }
+                }
+            }
+            EXPECT_EQ(count > 0, expectPixels);
+            if (expectPixels) {
+                // The layout's top edge is the rectangle's top row: rows run upward.
+                EXPECT_LE(top, 139);
+                EXPECT_GT(top, 120);
+                EXPECT_GE(left, 50 + letters);
+                // Layer pixel (c, r) lands on (50 + c, 40 + r) in linear light.
+                cairo_surface_t* layer =
+                    drawPrecolorLayer(w, h, message, text, bubble, 1.0, 1.0, true);
+                LayerPixels srgb(layer);
+                int compared = 0;
+                for (int r = 0; r < h; ++r) {
+                    for (int c = 0; c < w; ++c) {
+                        const float* p = srgb.view().pixel(c, r);
+                        if (p[3] < 1.0f) {
+                            continue;
+                        }
+                        ++compared;
+                        const Rgba q = image.pixel(50 + c, 40 + r);
+                        for (int k = 0; k < 3; ++k) {
+                            EXPECT_FLOAT_EQ(q[k], float(sRGBPixelToLinear(p[k])));
+                        }
+                        EXPECT_FLOAT_EQ(q[3], 1.0f);
+                    }
+                }
+                EXPECT_GT(compared, 100);
+                cairo_surface_destroy(layer);
+            }
+        }
+    }
+}
