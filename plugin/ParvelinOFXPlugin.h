@@ -172,8 +172,6 @@ private:
     // Parameter-change rows that do more than one call.
     void rebuildTypingTable(double time, bool reloadNeighborKeys);
     void applyPreset(double time);
-    // Text-message rectangle of the records, measured under the text-engine lock.
-    OfxRectD measureTextMessageRod(const TextParamsBundle& text, const BubbleParamsBundle& bubble);
 
     mutable std::mutex typeWriterMutex;
     std::mutex typeWriterUpdateMutex;

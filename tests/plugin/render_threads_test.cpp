@@ -79,6 +79,9 @@ TEST(RenderThreads, ConcurrentFramesOfSeveralInstancesWhileParametersChange) {
         second.setParam("bubbleBGColor", {0.1 * (i % 10), 0.5, 0.5, 1.0});
         second.setParam("textReveal", 0.5 + 0.05 * i);
         first.setParam("enableTextStroke", i % 2 == 1);
+        // Each of these rebuilds the typing table that the typing instance's frames read.
+        typing.setParam("randomSeed", 2 + i);
+        typing.setParam("humanizeAccuracy", 1.0 - 0.05 * i);
         if (i == kFrames) {
             Instance opened = host.createInstance(kOfxImageEffectContextGeneral);
             opened.regionOfDefinition(0.0);
