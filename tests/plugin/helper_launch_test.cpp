@@ -149,7 +149,9 @@ TEST(HelperLaunch, EveryEditorResultLineReachesTheParametersWhateverTheReadsHold
                           Case{"com.SONY.VEGAS", true}}) {
         SCOPED_TRACE(c.hostName);
         LaunchSetup run(true, hostNamed(c.hostName));
-        run.bundle.setScript({// Two lines in one write, then one line in two writes.
+        run.bundle.setScript({// Lines that are not editor results change nothing.
+                              "print not json", "print [1,2]", "print {\"msg\":{\"a\":1}}",
+                              // Two lines in one write, then one line in two writes.
                               "write {\"attrList\":\"0 2 weight bold\",\"emojiFont\":\"E1\"}<NL>"
                               "{\"msg\":\"two\"}<NL>",
                               "sleep 300", "write {\"msg\":\"thr", "sleep 300", "write ee\"}<NL>",
