@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
@@ -68,7 +69,8 @@ bool HelperLaunch::isTextEditorRunLive() const {
 bool HelperLaunch::launch(const std::string& buttonName, double time) {
     if (isRunLive())
         return false;
-    const QString program = fromUtf8(getQtHelperBinPath(bundleRoot));
+    // Started by its absolute path with an argument list; no shell is involved.
+    const QString program = QFileInfo(fromUtf8(getQtHelperBinPath(bundleRoot))).absoluteFilePath();
     helperApp = helperApplication();
     const std::string hostName = OFX::getImageEffectHostDescription()->hostName;
     const bool execMode = getExecQtAppConfig(pluginConfig, hostName);
@@ -80,7 +82,8 @@ bool HelperLaunch::launch(const std::string& buttonName, double time) {
     lastButton = buttonName;
     childOutput = ChildOutputLineBuffer();
     // Handlers may run inside the writes below (the helper can print or end while Qt waits for
-    // it to read); the guard tells whether the process object is still this run's.
+    // it to read); a finished handler clears helperApp, and in the other mode also
+    // helperProcess, whose object this guard keeps track of.
     const QPointer<QProcess> process = helperProcess;
 
     if (buttonName == textEditButton) {
@@ -94,7 +97,7 @@ bool HelperLaunch::launch(const std::string& buttonName, double time) {
         if (!startHelperProcess(program, arguments))
             return true;
         writeBundlesToChild(helperProcess, bubble, text);
-        if (isRunLive())
+        if (helperApp) // not ended by a finished handler during the writes
             startResending(time);
     } else {
         const TextParamsBundle text = plugin.getTextParamsBundle(time);

@@ -17,6 +17,7 @@
 //     read-eof         read until standard input ends
 //     exit CODE        end with CODE
 //   Without a script the program ends with code 0 after its first reading.
+//   PARVELIN_STANDIN_EXIT_AT_ONCE  when set, the program ends with code 3 before reading anything.
 
 #include <chrono>
 #include <cstdio>
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i)
             args << argv[i] << "\n";
     }
+    if (std::getenv("PARVELIN_STANDIN_EXIT_AT_ONCE"))
+        return 3;
     readFirstRecords(argc > 1 ? argv[1] : "");
     const char* script = std::getenv("PARVELIN_STANDIN_SCRIPT");
     return script ? runScript(script) : 0;

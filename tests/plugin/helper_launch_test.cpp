@@ -71,13 +71,13 @@ struct LaunchSetup {
         : bundle(StandinBundle::config(execMode), withHelper), host(bundle.path(), options),
           instance(host.createInstance(kContext)) {}
 
-    // Presses `button` until a new run of the helper starts: presses during a live run are
-    // ignored, so this also waits for the previous run to end. False after 30 s.
-    bool pressUntilStarted(const std::string& button) {
-        const size_t before = bundle.starts().size();
+    // Presses `button` until the helper has been started `count` times in all: presses during a
+    // live run are ignored, so this also waits for the previous run to end. False after 30 s.
+    bool pressUntilStarts(const std::string& button, size_t count) {
         return pumpUntil([&] {
-            instance.pressButton(button);
-            return bundle.starts().size() > before;
+            if (bundle.starts().size() < count)
+                instance.pressButton(button);
+            return bundle.starts().size() >= count;
         });
     }
 
@@ -182,7 +182,7 @@ TEST(HelperLaunch, PressesDuringALiveRunStartNothing) {
     run.instance.pressButton("advancedTextEdit");
     pumpUntil([&] { return lines(run.bundle.received()).size() >= 6; });
     run.bundle.createMarker("release");
-    ASSERT_TRUE(run.pressUntilStarted("fontSelectorButton"));
+    ASSERT_TRUE(run.pressUntilStarts("fontSelectorButton", 2));
 
     const auto starts = run.bundle.starts();
     ASSERT_EQ(starts.size(), 2u);
@@ -212,7 +212,7 @@ TEST(HelperLaunch, ChangesWhileTheEditorIsOpenAreSentAtTheNextTick) {
     EXPECT_EQ(count(received, "__END__TEXT_JSON__"), 3);
     EXPECT_EQ(parse(received[9])["textMessage"].asString(), "typed in the editor");
     EXPECT_EQ(parse(received[15])["fontSize"].asDouble(), 77.0);
-    ASSERT_TRUE(run.pressUntilStarted("fontSelectorButton"));
+    ASSERT_TRUE(run.pressUntilStarts("fontSelectorButton", 2));
 }
 
 TEST(HelperLaunch, AQtApplicationOfTheHostIsReusedAndItsEventLoopKeepsRunning) {
@@ -230,8 +230,9 @@ TEST(HelperLaunch, AQtApplicationOfTheHostIsReusedAndItsEventLoopKeepsRunning) {
     bool endedByTest = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        run.instance.pressButton("fontSelectorButton");
-        if (run.bundle.starts().size() == 2) {
+        if (run.bundle.starts().size() < 2)
+            run.instance.pressButton("fontSelectorButton");
+        if (run.bundle.starts().size() >= 2) {
             endedByTest = true;
             hostLoop.quit();
         }
@@ -262,6 +263,20 @@ TEST(HelperLaunch, DestroyingAnInstanceEndsItsLiveRun) {
     EXPECT_EQ(bundle.starts().size(), 1u);
 }
 
+TEST(HelperLaunch, AHelperThatEndsBeforeReadingEndsTheRun) {
+    for (bool execMode : {true, false}) {
+        SCOPED_TRACE(execMode);
+        LaunchSetup run(execMode);
+        setenv("PARVELIN_STANDIN_EXIT_AT_ONCE", "1", 1);
+        run.instance.pressButton("advancedTextEdit");
+        ASSERT_TRUE(run.pressUntilStarts("fontSelectorButton", 2));
+        unsetenv("PARVELIN_STANDIN_EXIT_AT_ONCE");
+        run.bundle.setScript({"exit 0"});
+        ASSERT_TRUE(run.pressUntilStarts("advancedTextEdit", 3));
+        EXPECT_EQ(run.bundle.starts().size(), 3u);
+    }
+}
+
 TEST(HelperLaunch, AMissingHelperChangesNothingAndLeavesTheButtonsUsable) {
     for (bool execMode : {true, false}) {
         SCOPED_TRACE(execMode);
@@ -278,7 +293,7 @@ TEST(HelperLaunch, AMissingHelperChangesNothingAndLeavesTheButtonsUsable) {
 
         run.bundle.installHelper();
         run.bundle.setScript({"exit 0"});
-        ASSERT_TRUE(run.pressUntilStarted("fontSelectorButton"));
+        ASSERT_TRUE(run.pressUntilStarts("fontSelectorButton", 1));
         pumpUntil([&] { return lines(run.bundle.received()).size() >= 3; });
     }
 }
