@@ -63,12 +63,20 @@ void driveOnGuiThread(std::function<bool()> step) {
     std::thread([step]() {
         while (!QCoreApplication::instance())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto retry = std::make_shared<std::function<void()>>();
-        *retry = [step, retry]() {
-            if (!step())
-                QTimer::singleShot(20, *retry);
-        };
-        QMetaObject::invokeMethod(QCoreApplication::instance(), *retry, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [step]() {
+                QTimer* timer = new QTimer();
+                timer->setInterval(20);
+                QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+                    if (step()) {
+                        timer->stop();
+                        timer->deleteLater();
+                    }
+                });
+                timer->start();
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 
