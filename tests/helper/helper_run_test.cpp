@@ -284,6 +284,7 @@ TEST_F(HelperProcessTest, InputEndingBeforeTheRecordsAreCompleteEndsTheProgram) 
         {"advancedTextEdit", std::string(kBubbleJson) + "\n__END__BUBBLE_JSON__\n" + kTextJson},
         {"advancedTextEdit", "__END__TEXT_JSON__\n{}\n"},
         {"fontSelectorButton", std::string(kTextJson) + "\n__END__BUBBLE_JSON__\n"},
+        {"fontSelectorButton", std::string(kTextJson) + "\n__END__TEXT_JSON__"}, // no line feed
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(run({c.mode, PARVELIN_BUNDLE, "host"}, c.input)) << c.mode;
