@@ -74,16 +74,20 @@ int main(int argc, char** argv) {
     instance.setParam("enableDropShadow", true);
 
     const auto render = [&] { instance.render(0.0); };
-    const double bubble = medianMilliseconds(repeats, render);
-
+    // Without reuse every render builds its font configuration and font map anew.
+    const auto renderWithoutReuse = [&] {
+        setenv(kFontConfigReuseVariable, "0", 1);
+        const double ms = medianMilliseconds(repeats, render);
+        unsetenv(kFontConfigReuseVariable);
+        return ms;
+    };
     const int threads = omp_get_max_threads();
-    omp_set_num_threads(1); // the plug-in's parallel loops run on this thread's setting
+    const double bubble = medianMilliseconds(repeats, render);
+    const double noReuse = renderWithoutReuse();
+    omp_set_num_threads(1); // the plug-in's parallel loops follow this thread's setting
     const double oneThread = medianMilliseconds(repeats, render);
+    const double oneThreadNoReuse = renderWithoutReuse();
     omp_set_num_threads(threads);
-
-    setenv(kFontConfigReuseVariable, "0", 1);
-    const double noReuse = medianMilliseconds(repeats, render);
-    unsetenv(kFontConfigReuseVariable);
 
     instance.setParam("disableBubble", true);
     instance.setParam("disableText", true);
@@ -101,10 +105,12 @@ int main(int argc, char** argv) {
         std::printf("%-46s %10.2f %8.1f %12.1f\n", what, ms, ms / floor, ms / layersOff);
     };
     line("bubble, text, emoji, shadow", bubble);
-    line("same, one OpenMP thread", oneThread);
     line("same, font configuration rebuilt every frame", noReuse);
+    line("bubble, text, emoji, shadow, one thread", oneThread);
+    line("same, font configuration rebuilt every frame", oneThreadNoReuse);
     line("bubble and text disabled (host clear + copy)", layersOff);
     line("memory floor: clear + copy in one pass each", floor);
-    std::printf("font configuration reuse saves %.2f ms per frame\n", noReuse - bubble);
+    std::printf("font configuration reuse saves %.2f ms per frame (%.2f ms on one thread)\n",
+                noReuse - bubble, oneThreadNoReuse - oneThread);
     return 0;
 }
