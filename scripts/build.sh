@@ -14,6 +14,7 @@ echo "Bundle: $build/parvelin.ofx.bundle"
 cat >"$build/sample-params.json" <<'JSON'
 {
     "textMessage": "Hello from Parvelin! \ud83d\ude00\nSee you at eight \ud83c\udf89",
+    "fontFamily": "Sans",
     "enableDropShadow": true
 }
 JSON
