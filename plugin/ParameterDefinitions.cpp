@@ -18,10 +18,11 @@
 namespace {
 
 // Font maps and family arrays of every listing. Records built from an earlier listing may
-// still hold its array, so none is released while the library is loaded.
-std::vector<std::pair<PangoFontMap*, PangoFontFamily**>>& listedFontFamilies() {
-    static std::vector<std::pair<PangoFontMap*, PangoFontFamily**>> listed;
-    return listed;
+// still hold its array, so none is released while the library is loaded (nor at exit).
+using FontFamilyListing = std::pair<PangoFontMap*, PangoFontFamily**>;
+std::vector<FontFamilyListing>& listedFontFamilies() {
+    static auto* listed = new std::vector<FontFamilyListing>;
+    return *listed;
 }
 
 // Lists the families of a new FreeType font map, made the default map, into the module values
