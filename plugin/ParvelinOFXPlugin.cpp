@@ -142,6 +142,12 @@ void ParvelinOFXPlugin::configureFonts() {
     setFCSettings(bundleRoot, fontsConfText, emojiFamily, pluginConfig);
 }
 
+ParvelinOFXPlugin::TextEngineLock ParvelinOFXPlugin::lockTextEngine() {
+    TextEngineLock lock(textEngineMutex());
+    configureFonts();
+    return lock;
+}
+
 void ParvelinOFXPlugin::buildTypingTableFromCurrentValues() {
     int duration = 0;
     humanizeDurationParam->getValue(duration);

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "BubbleParamsBundle.h"
+#include "HelperLaunch.h"
 #include "TextParamsBundle.h"
+#include "TextSizeCache.h"
 #include "typewriter.h"
 
 #include <OfxSupport.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
-
-class QCoreApplication;
-class QProcess;
-class QThread;
-class QTimer;
 
 // One instance of the effect in a host project: its clips, its parameters, its humanized-typing
 // state and the state of a run of the helper program.
@@ -28,6 +24,7 @@ public:
                                OfxRectD& rod) override;
     void getClipPreferences(OFX::ClipPreferencesSetter& clipPreferences) override;
     bool getTimeDomain(OfxRangeD& range) override;
+    void changedParam(const OFX::InstanceChangedArgs& args, const std::string& paramName) override;
 
     BubbleParamsBundle getBubbleParamsBundle(double time);
     TextParamsBundle getTextParamsBundle(double time);
@@ -46,11 +43,6 @@ public:
         update(*next);
         publishTypeWriter(std::move(next));
     }
-
-    // Width and height of the last unpadded text-message rectangle that
-    // getRegionOfDefinition computed.
-    int cachedTextWidthValue() const { return cachedTextWidth.load(std::memory_order_acquire); }
-    int cachedTextHeightValue() const { return cachedTextHeight.load(std::memory_order_acquire); }
 
 protected:
     OFX::Clip* outputClip = nullptr;
@@ -157,24 +149,29 @@ protected:
     OFX::BooleanParam* outputAsLinearParam = nullptr;
     OFX::Double3DParam* brightnessRGBParam = nullptr;
 
-    // Helper-program run; all null or empty while no run is live.
-    QCoreApplication* helperApp = nullptr;
-    QProcess* helperProcess = nullptr;
-    std::string lastButton;
-    QThread* resendThread = nullptr;
-    QTimer* resendTimer = nullptr;
-    bool editorDirty = false;
+    // Helper-program run (its application, process, thread and timer, the last button and the
+    // editor's dirty mark); it reads the parameters above.
+    friend class HelperLaunch;
+    HelperLaunch helperLaunch{*this};
 
-    std::atomic<int> cachedTextWidth{0};
-    std::atomic<int> cachedTextHeight{0};
+    // Size of the last unpadded text-message rectangle of getRegionOfDefinition.
+    TextSizeCache cachedTextSize;
 
 private:
+    using TextEngineLock = std::unique_lock<std::recursive_mutex>;
+
     void fetchParameters();
     // Makes the bundle's fontconfig set-up with the current "emojiFont" the current one. The
     // caller holds the text-engine lock.
     void configureFonts();
+    // The text-engine lock, taken with this instance's font configuration made current. Font
+    // configuration and Pango work of other threads cannot come in between until it is released.
+    TextEngineLock lockTextEngine();
     // Builds the typing table from the current parameter values.
     void buildTypingTableFromCurrentValues();
+    // Parameter-change rows that do more than one call.
+    void rebuildTypingTable(double time, bool reloadNeighborKeys);
+    void applyPreset(double time);
     // Text-message rectangle of the records, measured under the text-engine lock.
     OfxRectD measureTextMessageRod(const TextParamsBundle& text, const BubbleParamsBundle& bubble);
 

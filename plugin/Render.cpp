@@ -54,17 +54,17 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
         copyOfxImageSrctoDst(src.get(), out.get());
     }
 
+    BubbleParamsBundle bubble{};
+    TextParamsBundle text;
+    std::string shown;
+    OfxRectD rod{0, 0, 0, 0};
+    bool bubbleOff = false;
     {
-        // Font configuration, layout and text drawing of one frame must not interleave with
-        // another thread's: the configuration and the font maps are process-wide.
-        std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
-        configureFonts();
+        TextEngineLock engine = lockTextEngine();
+        bubble = getBubbleParamsBundle(t);
+        text = getTextParamsBundle(t);
+        shown = text.textMessage;
 
-        BubbleParamsBundle bubble = getBubbleParamsBundle(t);
-        TextParamsBundle text = getTextParamsBundle(t);
-        std::string shown = text.textMessage;
-
-        bool bubbleOff = false;
         disableBubbleParam->getValueAtTime(t, bubbleOff);
         double reveal = 1.0;
         textRevealParam->getValueAtTime(t, reveal);
@@ -72,51 +72,56 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
         revealTypeParam->getValueAtTime(t, revealType);
         bool humanize = false;
         enableHumanizeParam->getValue(humanize);
-
+        // The record holds the instance's typing state as it was when the record was built,
+        // so the drawn text and the measured rectangle come from the same state.
         if (humanize) {
-            shown = typeWriterSnapshot()->getMessageAtFrameTime(t);
+            shown = text.typeWriter.getMessageAtFrameTime(t);
         } else if (reveal != 1.0) {
             shown = revealText(shown, revealType, reveal);
         }
-
-        OfxRectD rod{0, 0, 0, 0};
         getTextMessageRod(rod, text, bubble);
-        const double w = std::abs(rod.x2 - rod.x1);
-        const double h = std::abs(rod.y2 - rod.y1);
-        const double par = getProjectPixelAspectRatio();
-        const double scaleX = args.renderScale.x / par;
-        const double scaleY = args.renderScale.y;
-        const OfxRectD dest{rod.x1 * scaleX, rod.y1 * scaleY, rod.x2 * scaleX, rod.y2 * scaleY};
-        const int width = static_cast<int>(w);
-        const int height = static_cast<int>(h);
+    }
 
-        if (!bubbleOff) {
-            SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
-            ContextPtr context(cairo_create(surface.get()));
-            drawBubble(context.get(), width, height, bubble);
+    const double w = std::abs(rod.x2 - rod.x1);
+    const double h = std::abs(rod.y2 - rod.y1);
+    const double par = getProjectPixelAspectRatio();
+    const double scaleX = args.renderScale.x / par;
+    const double scaleY = args.renderScale.y;
+    const OfxRectD dest{rod.x1 * scaleX, rod.y1 * scaleY, rod.x2 * scaleX, rod.y2 * scaleY};
+    const int width = static_cast<int>(w);
+    const int height = static_cast<int>(h);
+
+    if (!bubbleOff) {
+        SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+        ContextPtr context(cairo_create(surface.get()));
+        drawBubble(context.get(), width, height, bubble);
+        copyCairoImageToOfx(surface.get(), out.get(), dest);
+    }
+
+    if (!text.disableText) {
+        SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+        ContextPtr context(cairo_create(surface.get()));
+        cairo_scale(context.get(), 1, -1);
+        cairo_translate(context.get(), 0, -h);
+        {
+            TextEngineLock engine = lockTextEngine();
+            drawText(context.get(), width, height, shown, text, bubble, false);
+        }
+
+        double r = 1, g = 1, b = 1;
+        brightnessRGBParam->getValueAtTime(t, r, g, b);
+        if (r > 1.0 || g > 1.0 || b > 1.0) {
+            // Brightened in the float view, which holds values above 1 on every layer format.
+            LayerPixels pixels(surface.get());
+            brightenFloatImage(pixels.view(), r, g, b);
+            copyFloatImageToOfx(pixels.view(), out.get(), dest);
+        } else {
             copyCairoImageToOfx(surface.get(), out.get(), dest);
         }
 
-        if (!text.disableText) {
-            SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
-            ContextPtr context(cairo_create(surface.get()));
-            cairo_scale(context.get(), 1, -1);
-            cairo_translate(context.get(), 0, -h);
-            drawText(context.get(), width, height, shown, text, bubble, false);
-
-            double r = 1, g = 1, b = 1;
-            brightnessRGBParam->getValueAtTime(t, r, g, b);
-            if (r > 1.0 || g > 1.0 || b > 1.0) {
-                // Brightened in the float view, which holds values above 1 on every layer format.
-                LayerPixels pixels(surface.get());
-                brightenFloatImage(pixels.view(), r, g, b);
-                copyFloatImageToOfx(pixels.view(), out.get(), dest);
-            } else {
-                copyCairoImageToOfx(surface.get(), out.get(), dest);
-            }
-            drawPrecolorPass(context.get(), width, height, shown, text, bubble, scaleX, scaleY,
-                             out.get(), dest);
-        }
+        TextEngineLock engine = lockTextEngine();
+        drawPrecolorPass(context.get(), width, height, shown, text, bubble, scaleX, scaleY,
+                         out.get(), dest);
     }
 
     clearPersistentMessage(false);
@@ -127,8 +132,7 @@ bool ParvelinOFXPlugin::getRegionOfDefinition(const OFX::RegionOfDefinitionArgum
     const double t = args.time;
     OfxRectD r{0, 0, 0, 0};
     {
-        std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
-        configureFonts();
+        TextEngineLock engine = lockTextEngine();
         TextParamsBundle text = getTextParamsBundle(t);
         BubbleParamsBundle bubble = getBubbleParamsBundle(t);
         getTextMessageRod(r, text, bubble);
@@ -141,7 +145,6 @@ bool ParvelinOFXPlugin::getRegionOfDefinition(const OFX::RegionOfDefinitionArgum
         OfxRectD sourceRod = sourceClip->getRegionOfDefinition(t);
         rectBoundingBox(padded, sourceRod, &rod);
     }
-    cachedTextWidth.store(static_cast<int>(r.x2 - r.x1), std::memory_order_release);
-    cachedTextHeight.store(static_cast<int>(r.y2 - r.y1), std::memory_order_release);
+    cachedTextSize.store(r);
     return true;
 }

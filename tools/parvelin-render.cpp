@@ -29,13 +29,16 @@ Options:
   --params FILE       JSON object of parameter values: name -> value; numbers, booleans and
                       strings, arrays for 2D, 3D and RGBA parameters, option labels or indices
                       for choices
-  --preset NAME       apply a preset of the bundle first (an option of "presets")
+  --preset NAME       apply a preset of the bundle first: an option of "presets", or the
+                      path of one of the bundle's preset files
   --size WxH          project and frame size in pixels (default 1920x1080)
   --time T            frame time (default 0)
   --scale S           render scale (default 1)
   --source GREY       connect a Source filled with this grey level, 0 to 1 (default: none)
   --context NAME      general or generator (default general)
   --host-name NAME    host name reported to the plug-in
+  --list              print the parameters with their values (after --preset and --params)
+                      instead of rendering
   --help              show this text
 )";
 
@@ -58,6 +61,7 @@ struct Options {
     bool source = false;
     double grey = 0.5;
     bool help = false;
+    bool list = false;
 };
 
 double number(const std::string& text, const std::string& option) {
@@ -84,6 +88,8 @@ Options parseArguments(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--list") {
+            o.list = true;
         } else if (arg == "--bundle") {
             o.bundle = value(i, arg);
         } else if (arg == "--params") {
@@ -130,7 +136,7 @@ Options parseArguments(int argc, char** argv) {
             throw UsageError("only one output file may be given");
         }
     }
-    if (!o.help && o.output.empty()) {
+    if (!o.help && !o.list && o.output.empty()) {
         throw UsageError("no output file given");
     }
     return o;
@@ -235,6 +241,49 @@ void writePng(const ofxtest::Image& image, const std::string& path) {
     }
 }
 
+// A string in double quotes with quotes, backslashes and line breaks escaped; UTF-8 stays.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void listParams(const ofxtest::Instance& instance) {
+    for (const std::string& name : instance.paramNames()) {
+        const ofxtest::PropertySet& props = instance.paramProperties(name);
+        std::string type = props.getString(kOfxParamPropType);
+        type.erase(0, std::string("OfxParamType").size());
+        const ofxtest::ParamValue v = instance.value(name);
+        std::string text = type == "String" ? quoted(v.text) : "";
+        for (double n : v.numbers) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%s%g", text.empty() ? "" : " ", n);
+            text += number;
+        }
+        std::cout << name << "\t" << type << "\t" << text << "\n";
+    }
+}
+
+// A preset file's name without folder and extension is its option in "presets".
+std::string presetName(const std::string& preset) {
+    std::string name = preset.substr(preset.find_last_of('/') + 1);
+    const std::string extension = ".json";
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+        name.erase(name.size() - extension.size());
+    }
+    return name;
+}
+
 int run(const Options& o) {
     ofxtest::HostOptions hostOptions;
     hostOptions.projectSize = OfxPointD{double(o.width), double(o.height)};
@@ -250,10 +299,14 @@ int run(const Options& o) {
         instance.setSourceImage(ofxtest::Image::filled(frame, {g, g, g, 1.0f}));
     }
     if (!o.preset.empty()) {
-        instance.setParam("presets", choiceIndex(instance, "presets", o.preset));
+        instance.setParam("presets", choiceIndex(instance, "presets", presetName(o.preset)));
     }
     if (!o.params.empty()) {
         applyParams(instance, readJson(o.params));
+    }
+    if (o.list) {
+        listParams(instance);
+        return 0;
     }
     const ofxtest::Image frame = instance.render(o.time, {o.scale, o.scale});
     writePng(frame, o.output);

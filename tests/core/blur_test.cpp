@@ -302,4 +302,18 @@ TEST(LayerPixels, WriteBackKeepsThePixelsCairoDrew) {
     cairo_surface_destroy(surface);
 }
 
+TEST(LayerPixels, Argb32RowsRoundTripAndSaturate) {
+    const float in[12] = {0.2f,          0.4f, 0.6f, 0.8f, 1.5f, -0.5f,
+                          std::nanf(""), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    unsigned char bytes[12];
+    floatRowToArgb32(in, bytes, 3);
+    float out[12];
+    argb32RowToFloat(bytes, out, 3);
+    const float expected[12] = {51 / 255.f, 102 / 255.f, 153 / 255.f, 204 / 255.f, 1.0f, 0.0f,
+                                0.0f,       1.0f,        0.0f,        0.0f,        0.0f, 0.0f};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(out[i], expected[i]) << i;
+    }
+}
+
 } // namespace

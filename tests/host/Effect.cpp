@@ -2,6 +2,8 @@
 
 #include "PropertyTables.h"
 
+#include <cstdio>
+
 namespace ofxtest {
 
 ParamSet::ParamSet(Effect* owner) : props(paramSetProperties()), owner_(owner) {}
@@ -170,6 +172,7 @@ OfxStatus Effect::reportChange(const std::string& type, const std::string& name,
 }
 
 void Effect::addFault(std::string fault) {
+    std::fprintf(stderr, "test host: fault: %s\n", fault.c_str());
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.push_back(std::move(fault));
 }

@@ -5,6 +5,7 @@
 
 #include "ofxImageEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -239,8 +240,32 @@ PropertySet Instance::clipPreferences() {
                      out.getInt(kOfxImageClipPropContinuousSamples));
         }
     }
+    checkClipFormats();
     effect_->clipPreferencesDirty = false;
     return out;
+}
+
+// A depth the effect did not declare, or components a clip does not support, is a fault.
+void Instance::checkClipFormats() {
+    const auto* descriptor =
+        static_cast<const Effect*>(effect_->props.getPointer(kOfxImageEffectPropPluginHandle));
+    const std::vector<std::string> none;
+    const auto& depths = descriptor != nullptr
+                             ? descriptor->props.getStrings(kOfxImageEffectPropSupportedPixelDepths)
+                             : none;
+    auto contains = [](const std::vector<std::string>& list, const std::string& v) {
+        return list.empty() || std::find(list.begin(), list.end(), v) != list.end();
+    };
+    for (const auto& c : effect_->clips) {
+        const std::string depth = c->props.getString(kOfxImageEffectPropPixelDepth);
+        const std::string components = c->props.getString(kOfxImageEffectPropComponents);
+        if (!contains(depths, depth)) {
+            effect_->addFault("clip " + c->name() + " set to undeclared depth " + depth);
+        }
+        if (!contains(c->props.getStrings(kOfxImageEffectPropSupportedComponents), components)) {
+            effect_->addFault("clip " + c->name() + " set to unsupported " + components);
+        }
+    }
 }
 
 OfxRectD Instance::regionOfDefinition(double time, OfxPointD renderScale) {

@@ -80,6 +80,7 @@ private:
     void userChanged(Param* p, Clip* c);
     OfxStatus call(const char* action, PropertySet* in, PropertySet* out);
     OfxRectI projectWindow(OfxPointD renderScale) const;
+    void checkClipFormats();
 
     std::unique_ptr<Effect> effect_;
     std::string context_;

@@ -76,7 +76,15 @@ TestHost::TestHost(const std::string& bundlePath, HostOptions options)
     context_.ofxHost.host = hostProps_.handle();
     context_.ofxHost.fetchSuite = fetchSuite;
     HostContext::current = &context_;
+    try {
+        load();
+    } catch (...) {
+        HostContext::current = nullptr;
+        throw;
+    }
+}
 
+void TestHost::load() {
     const std::string binary = binaryPath(bundlePath_);
     // Like most hosts the process keeps the library once loaded: unload is sent, the code
     // stays mapped, so a later host in the same process meets the same static state.

@@ -62,6 +62,9 @@ private:
         bool loaded = false;
         ~Module();
     };
+    // Loads the library, hands it the host and runs load and describe.
+    void load();
+
     struct Context {
         std::unique_ptr<Effect> descriptor;
         ContextDescription description;

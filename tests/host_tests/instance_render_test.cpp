@@ -13,6 +13,7 @@ using namespace ofxtest;
 namespace {
 
 bool identityWanted = false;
+bool alphaOutput = false;
 int renders = 0;
 
 // A stand-in plug-in: renders red 0.5 into its Output, or names the Source as identity.
@@ -22,6 +23,11 @@ OfxStatus fakeEntry(const char* action, const void* handle, OfxPropertySetHandle
     auto effect = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
     if (a == kOfxImageEffectActionIsIdentity && identityWanted) {
         propertySuite()->propSetString(out, kOfxPropName, 0, "Source");
+        return kOfxStatOK;
+    }
+    if (a == kOfxImageEffectActionGetClipPreferences && alphaOutput) {
+        propertySuite()->propSetString(out, "OfxImageClipPropComponents_Output", 0,
+                                       kOfxImageComponentAlpha);
         return kOfxStatOK;
     }
     if (a != kOfxImageEffectActionRender) {
@@ -52,6 +58,7 @@ class InstanceRender : public ::testing::Test {
 protected:
     InstanceRender() {
         identityWanted = false;
+        alphaOutput = false;
         renders = 0;
         host.options.projectSize = {8.0, 4.0};
         host.options.pixelAspectRatio = 2.0;
@@ -69,6 +76,7 @@ protected:
         for (const char* name : {"Source", "Output"}) {
             PropertySet props =
                 clipInstanceProperties(clipDescriptorProperties(name), host.options);
+            props.setStrings(kOfxImageEffectPropSupportedComponents, {kOfxImageComponentRGBA});
             props.setInt(kOfxImageClipPropConnected, std::string(name) == "Output");
             effect->clips.push_back(std::make_unique<Clip>(name, props, effect.get()));
         }
@@ -111,6 +119,16 @@ TEST_F(InstanceRender, OutputImageExistsOnlyWhileItsFrameRenders) {
     OfxRectD rod{1, 1, 1, 1};
     imageEffectSuite()->clipGetRegionOfDefinition(clip, 0.0, &rod);
     EXPECT_EQ(rod.x2, 0.0); // an unconnected input has the empty region
+}
+
+TEST_F(InstanceRender, ClipPreferencesOutsideTheDeclaredFormatsAreFaults) {
+    Instance instance = make();
+    instance.clipPreferences();
+    EXPECT_TRUE(instance.faults().empty());
+    alphaOutput = true;
+    instance.clipPreferences();
+    ASSERT_EQ(instance.faults().size(), 1u);
+    EXPECT_NE(instance.faults()[0].find("Output"), std::string::npos);
 }
 
 TEST_F(InstanceRender, PersistentMessageIsKeptUntilCleared) {

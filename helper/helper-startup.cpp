@@ -1,0 +1,166 @@
+#include "helper-startup.h"
+
+#include "fontselectorwindow.h"
+#include "misc.h"
+#include "qtipc-pipe.h"
+#include "qtipc.h"
+#include "smswindow.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+void outputSuppresor(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+QPalette getQTColorPalette() {
+    QPalette palette;
+    const QColor dark(53, 53, 53);
+    palette.setBrush(QPalette::All, QPalette::Window, dark);
+    palette.setBrush(QPalette::All, QPalette::WindowText, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::Base, QColor(15, 15, 15));
+    palette.setBrush(QPalette::All, QPalette::AlternateBase, dark);
+    palette.setBrush(QPalette::All, QPalette::ToolTipBase, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::ToolTipText, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::Text, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::PlaceholderText, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::Button, dark);
+    palette.setBrush(QPalette::All, QPalette::ButtonText, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::BrightText, QColor(Qt::red));
+    palette.setBrush(QPalette::All, QPalette::Highlight, QColor(142, 45, 197).lighter(150));
+    palette.setBrush(QPalette::All, QPalette::HighlightedText, QColor(Qt::black));
+    return palette;
+}
+
+std::string qtScaleFactorText(double scaleFactor) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", scaleFactor);
+    return text;
+}
+
+bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText) {
+    bool bubbleDone = false;
+    bool textDone = false;
+    std::string line;
+    while (!(bubbleDone && textDone)) {
+        if (!std::getline(input, line))
+            return false;
+        if (line == bubbleRecordEndMarker)
+            bubbleDone = true;
+        else if (line == textRecordEndMarker)
+            textDone = true;
+        else if (bubbleDone)
+            textText += line;
+        else
+            bubbleText += line;
+    }
+    return true;
+}
+
+bool readTextBundle(std::istream& input, std::string& textText) {
+    std::string line;
+    while (std::getline(input, line)) {
+        if (line == textRecordEndMarker)
+            return true;
+        textText += line;
+    }
+    return false;
+}
+
+void stdinListener(SmsWindow* window, std::string bundleRoot) {
+    std::string accumulator;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == bubbleRecordEndMarker) {
+            QMetaObject::invokeMethod(
+                window, [window, text = accumulator]() { window->setBubbleBundleFromJSON(text); },
+                Qt::QueuedConnection);
+            accumulator.clear();
+        } else if (line == textRecordEndMarker) {
+            QMetaObject::invokeMethod(
+                window,
+                [window, text = accumulator, bundleRoot]() {
+                    window->setTextBundleFromJSON(text, bundleRoot);
+                },
+                Qt::QueuedConnection);
+            accumulator.clear();
+        } else {
+            accumulator += line;
+        }
+    }
+}
+
+namespace {
+
+double configuredScaleFactor(const Json::Value& config) {
+    if (config.isObject() && config.isMember("qtScaleFactor") &&
+        config["qtScaleFactor"].isNumeric())
+        return config["qtScaleFactor"].asDouble();
+    return 1.0;
+}
+
+int showInvalidModeMessage() {
+    QMessageBox box(QMessageBox::Critical, QString(),
+                    "Invalid argument passed to parvalin_qt_helper - Could not create correct "
+                    "helper window");
+    box.exec();
+    return -1;
+}
+
+// Exit code when standard input ends before the first records are complete.
+constexpr int kIncompleteInputExitCode = 1;
+
+} // namespace
+
+int runParvelinHelper(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const std::string bundleRoot = argc > 2 ? argv[2] : "";
+    const std::string hostName = argc > 3 ? argv[3] : "";
+
+    const Json::Value config = getConfigJson(bundleRoot);
+    setenv("QT_SCALE_FACTOR", qtScaleFactorText(configuredScaleFactor(config)).c_str(), 1);
+    qInstallMessageHandler(outputSuppresor);
+
+    static int qtArgc;
+    qtArgc = argc;
+    QApplication* application = new QApplication(qtArgc, nullptr);
+    QApplication::setStyle("fusion");
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setPalette(getQTColorPalette());
+
+    if (argc < 4)
+        return showInvalidModeMessage();
+
+    if (mode == "advancedTextEdit") {
+        SmsWindow* window = new SmsWindow();
+        std::string bubbleText;
+        std::string textText;
+        if (!readFirstBundlePair(std::cin, bubbleText, textText))
+            return kIncompleteInputExitCode;
+        BubbleParamsBundle bubble;
+        deserializeBubbleParamsBundle(bubble, bubbleText, false);
+        if (!bubble.tailDeltaCells)
+            createTailDeltaCells(bubble);
+        TextParamsBundle text;
+        deserializeTextParamsBundle(text, textText, bundleRoot, false);
+        std::thread(stdinListener, window, bundleRoot).detach();
+        window->createTextMessageWindow(text, bubble, bundleRoot, hostName);
+    } else if (mode == "fontSelectorButton") {
+        FontSelectorWindow* window = new FontSelectorWindow();
+        std::string textText;
+        if (!readTextBundle(std::cin, textText))
+            return kIncompleteInputExitCode;
+        TextParamsBundle text;
+        deserializeTextParamsBundle(text, textText, bundleRoot, false);
+        window->createFontSelectorWindow(text);
+    } else {
+        return showInvalidModeMessage();
+    }
+    application->exec();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+#include <QtGlobal>
+
+#include <istream>
+#include <string>
+
+class SmsWindow;
+
+// Qt message handler that discards every message, so standard output carries only results.
+void outputSuppresor(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// The program's dark Fusion palette.
+QPalette getQTColorPalette();
+
+// The scale factor written to QT_SCALE_FACTOR: the configuration's "qtScaleFactor" when it is a
+// number, else 1.0, formatted with six decimals.
+std::string qtScaleFactorText(double scaleFactor);
+
+// The first bubble and text texts on the input: lines before the bubble marker go to the bubble
+// text, lines after it to the text text, until both markers have arrived. False when the input
+// ends before that.
+bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText);
+
+// The text record's lines up to the text marker. False when the input ends before it.
+bool readTextBundle(std::istream& input, std::string& textText);
+
+// Reads further bubble and text texts and queues each to the window's event loop, until the
+// input ends or fails.
+void stdinListener(SmsWindow* window, std::string bundleRoot);
+
+// The whole program: start-up, mode dispatch and event loop; returns the exit code.
+int runParvelinHelper(int argc, char** argv);

@@ -1,0 +1,267 @@
+#include "emoji-font-tab.h"
+#include "emoji-tab.h"
+#include "flowlayout.h"
+#include "helper_test_support.h"
+#include "smswindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+const char* const kBubbleJson =
+    R"({"bubbleBGColorR":0.2,"bubbleBGColorG":0.4,"bubbleBGColorB":0.8,"bubbleBGColorA":1.0,)"
+    R"("bubbleShape":0,"bubbleSizing":0,"bubbleExpansion":10,"cornerRadius":12,"borderWidth":0,)"
+    R"("projectSizeX":1920,"projectSizeY":1080})";
+const char* const kTextJson =
+    R"({"textMessage":"hello world","attrList":"0 5 weight bold","fontSize":32.0,"weight":5,)"
+    R"("stretch":4,"textColorR":1.0,"textColorG":1.0,"textColorB":1.0,"textColorA":1.0,)"
+    R"("emojiFont":"Noto Color Emoji"})";
+
+std::vector<Json::Value> resultLines(const std::string& output) {
+    std::vector<Json::Value> lines;
+    std::istringstream stream(output);
+    std::string line;
+    while (std::getline(stream, line)) {
+        Json::Value value;
+        EXPECT_TRUE(Json::Reader().parse(line, value)) << line;
+        lines.push_back(value);
+    }
+    return lines;
+}
+
+class SmsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testApplication();
+        makeWindow("0 5 weight bold");
+    }
+
+    void makeWindow(const char* attrList) {
+        BubbleParamsBundle bubble;
+        deserializeBubbleParamsBundle(bubble, kBubbleJson, false);
+        TextParamsBundle text = textRecordFromJson(kTextJson);
+        text.fontFamily = std::max(0, familyIndex(text, "DejaVu Sans"));
+        text.attrList = attrList;
+        window = std::make_unique<SmsWindow>();
+        window->createTextMessageWindow(text, bubble, PARVELIN_BUNDLE, "some.host");
+    }
+
+    std::string attrText() const {
+        char* s = pango_attr_list_to_string(window->attrList());
+        std::string result = s;
+        g_free(s);
+        return result;
+    }
+
+    std::unique_ptr<SmsWindow> window;
+};
+
+TEST_F(SmsWindowTest, BuildsTheEditorWithAPreview) {
+    EXPECT_EQ(window->windowTitle(), "Edit Text");
+    EXPECT_EQ(window->messageBox()->toPlainText(), "hello world");
+    EXPECT_EQ(attrText(), "0 5 weight bold");
+    ASSERT_NE(window->previewArea(), nullptr);
+    EXPECT_FALSE(window->previewArea()->pixmap().isNull());
+    EXPECT_LE(window->previewArea()->pixmap().width(), window->previewArea()->width());
+    ASSERT_EQ(window->emojiTabWidget()->count(), 11);
+    EXPECT_EQ(window->emojiTabWidget()->tabText(10), "Settings");
+    EXPECT_NE(window->emojiTabWidget()->widget(0)->layout(), nullptr) << "search page loads";
+    EXPECT_EQ(window->emojiTabWidget()->widget(9)->layout(), nullptr) << "flags page waits";
+}
+
+TEST_F(SmsWindowTest, TypingWritesTwoIdenticalLinesAndMovesFormatting) {
+    makeWindow("6 11 weight bold");
+    CoutCapture capture;
+    QTextCursor cursor = window->messageBox()->textCursor();
+    cursor.setPosition(0);
+    cursor.insertText(QString::fromUtf8("\xC3\xA9"));
+    const std::vector<Json::Value> lines = resultLines(capture.text());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(lines[0]["msg"].asString(), "\xC3\xA9hello world");
+    EXPECT_EQ(lines[0]["attrList"].asString(), "8 13 weight bold");
+    EXPECT_EQ(lines[0]["emojiFont"].asString(), "Noto Color Emoji");
+}
+
+TEST_F(SmsWindowTest, DeletingShrinksOrRemovesRanges) {
+    CoutCapture capture;
+    QTextCursor cursor = window->messageBox()->textCursor();
+    cursor.setPosition(3);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EXPECT_EQ(attrText(), "0 3 weight bold");
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // Pango keeps the attribute with an empty range, which formats nothing.
+    const std::string rest = attrText();
+    EXPECT_TRUE(rest.empty() || rest == "0 0 weight bold") << rest;
+}
+
+TEST_F(SmsWindowTest, LiveBundlesNeverReplaceTheEditedText) {
+    CoutCapture capture;
+    window->setTextBundleFromJSON(R"({"textMessage":"other","attrList":"","fontSize":20.0,)"
+                                  R"("emojiFont":"DejaVu Sans"})",
+                                  PARVELIN_BUNDLE);
+    window->setBubbleBundleFromJSON("not json");
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(window->messageBox()->toPlainText(), "hello world");
+    EXPECT_EQ(window->currentTextBundle().textMessage, "hello world");
+    EXPECT_EQ(window->currentTextBundle().attrList, "0 5 weight bold");
+    EXPECT_EQ(window->currentTextBundle().emojiFont, "DejaVu Sans");
+    EXPECT_DOUBLE_EQ(window->currentTextBundle().fontSize, 20.0);
+    EXPECT_DOUBLE_EQ(window->currentBubbleBundle().bubbleBGColorB, 0.8);
+
+    window->messageBox()->insertPlainText("!");
+    const std::vector<Json::Value> lines = resultLines(capture.text());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["msg"].asString(), "!hello world");
+}
+
+TEST_F(SmsWindowTest, PreviewControlsAndSaveWriteNothing) {
+    CoutCapture capture;
+    window->colorspaceComboBox()->setCurrentIndex(1);
+    window->refreshPreview(false);
+    window->resize(700, 600);
+    window->textSaveAndEditPressed();
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SmsWindowTest, EmojiPagesLoadOnceAndInsertAtTheCursor) {
+    QTabWidget* tabs = window->emojiTabWidget();
+    tabs->setCurrentIndex(9);
+    EmojiTab* flags = static_cast<EmojiTab*>(tabs->widget(9));
+    ASSERT_NE(flags->layout(), nullptr);
+    const QList<QPushButton*> buttons = flags->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 275);
+    EXPECT_EQ(buttons.front()->toolTip(), "chequered flag");
+    EXPECT_EQ(buttons.back()->toolTip(), "flag: Wales");
+    QLayout* built = flags->layout();
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(9);
+    EXPECT_EQ(flags->layout(), built);
+    EXPECT_EQ(flags->findChildren<QPushButton*>().size(), 275);
+
+    CoutCapture capture;
+    QTextCursor cursor = window->messageBox()->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    window->messageBox()->setTextCursor(cursor);
+    buttons.front()->click();
+    EXPECT_EQ(window->messageBox()->toPlainText(),
+              QString::fromUtf8("\xF0\x9F\x8F\x81 world")); // chequered flag replaces "hello"
+    EXPECT_FALSE(resultLines(capture.text()).empty());
+}
+
+TEST_F(SmsWindowTest, SearchPageFiltersByName) {
+    EmojiTab* search = static_cast<EmojiTab*>(window->emojiTabWidget()->widget(0));
+    ASSERT_NE(search->searchField(), nullptr);
+    EXPECT_EQ(search->searchResults()->count(), 25);
+    const struct {
+        const char* text;
+        int buttons;
+    } cases[] = {{"a", 500},      {"face", 153}, {"Japanese", 25},
+                 {"japanese", 0}, {"zzzq", 0},   {"", 500}};
+    for (const auto& c : cases) {
+        search->searchField()->setText(c.text);
+        EXPECT_EQ(search->searchResults()->count(), c.buttons) << c.text;
+    }
+    search->searchField()->setText("cat face");
+    ASSERT_GT(search->searchResults()->count(), 0);
+    EXPECT_EQ(search->searchResults()->count(), search->findChildren<QPushButton*>().size());
+}
+
+TEST_F(SmsWindowTest, EmojiFontSettingsPage) {
+    EmojiFontTab* settings = static_cast<EmojiFontTab*>(window->emojiTabWidget()->widget(10));
+    EXPECT_TRUE(settings->filterBox()->isChecked());
+    EXPECT_EQ(settings->fontComboBox()->currentText(), "Noto Color Emoji");
+    const int filtered = settings->fontComboBox()->count();
+
+    CoutCapture capture;
+    settings->filterBox()->setChecked(false);
+    EXPECT_GT(settings->fontComboBox()->count(), filtered);
+    EXPECT_EQ(settings->fontComboBox()->currentText(), "Noto Color Emoji");
+    settings->filterBox()->setChecked(true);
+    EXPECT_EQ(settings->fontComboBox()->count(), filtered);
+    EXPECT_EQ(capture.text(), "");
+
+    settings->filterBox()->setChecked(false);
+    const int dejaVu = settings->fontComboBox()->findText("DejaVu Sans");
+    ASSERT_GE(dejaVu, 0);
+    settings->fontComboBox()->setCurrentIndex(dejaVu);
+    EXPECT_EQ(window->currentTextBundle().emojiFont, "DejaVu Sans");
+    const std::vector<Json::Value> lines = resultLines(capture.text());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["emojiFont"].asString(), "DejaVu Sans");
+}
+
+TEST(EmojiFontTab, ConfigurationListsThatAreNotStringArrays) {
+    testApplication();
+    TextParamsBundle text = textRecordFromJson(R"({"emojiFont":"Nothing Here"})");
+    QTextEdit edit;
+    Json::Value odd(Json::objectValue);
+    odd["a"] = "Noto Color Emoji";
+    EmojiFontTab fromObject(&text, &edit, odd);
+    EXPECT_EQ(fromObject.fontComboBox()->count(), 0);
+
+    Json::Value mixed(Json::arrayValue);
+    mixed.append(Json::Value(Json::arrayValue));
+    mixed.append("Noto Color Emoji");
+    EmojiFontTab fromMixed(&text, &edit, mixed);
+    EXPECT_EQ(fromMixed.fontComboBox()->count(), 1);
+    EXPECT_EQ(text.emojiFont, "Nothing Here");
+
+    EmojiFontTab fromNull(&text, &edit, Json::Value());
+    EXPECT_EQ(fromNull.fontComboBox()->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SmsWindowWithoutPreview, HostWithoutPreviewStillWritesResults) {
+    testApplication();
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::path(::testing::TempDir()) / "helper_no_preview_bundle";
+    fs::create_directories(bundle / "Contents/Resources/json");
+    std::ofstream(bundle / "Contents/Resources/json/config.json")
+        << R"({"hosts":{"all":{"enabledAdvancedTextPreviewWin32":true},)"
+           R"("quiet.host":{"enabledAdvancedTextPreviewWin32":false}}})";
+    BubbleParamsBundle bubble;
+    deserializeBubbleParamsBundle(bubble, kBubbleJson, false);
+    const TextParamsBundle text = textRecordFromJson(kTextJson);
+
+    SmsWindow window;
+    window.createTextMessageWindow(text, bubble, bundle.string(), "quiet.host");
+    EXPECT_EQ(window.previewArea(), nullptr);
+    EXPECT_EQ(window.minimumHeight(), 50);
+    CoutCapture capture;
+    window.messageBox()->insertPlainText("x");
+    const std::vector<Json::Value> lines = resultLines(capture.text());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["msg"].asString(), "xhello world");
+
+    SmsWindow withPreview;
+    withPreview.createTextMessageWindow(text, bubble, bundle.string(), "other.host");
+    EXPECT_NE(withPreview.previewArea(), nullptr);
+    EXPECT_EQ(withPreview.minimumHeight(), 350);
+    fs::remove_all(bundle);
+}
+
+} // namespace

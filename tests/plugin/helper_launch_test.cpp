@@ -1,0 +1,284 @@
+#include "TestHost.h"
+#include "standin_bundle.h"
+
+#include "ofxImageEffect.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ofxtest;
+
+namespace {
+
+const char* const kContext = kOfxImageEffectContextGeneral;
+
+// Handles the Qt events of the test's thread (where the plug-in's helper runs live when it does
+// not wait for them itself) until `done` holds; false after 30 s.
+template <typename Done> bool pumpUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        if (QCoreApplication::instance()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+Json::Value parse(const std::string& text) {
+    Json::Value root;
+    EXPECT_TRUE(Json::Reader().parse(text, root)) << text;
+    return root;
+}
+
+int count(const std::vector<std::string>& all, const std::string& line) {
+    return int(std::count(all.begin(), all.end(), line));
+}
+
+HostOptions hostNamed(const std::string& name) {
+    HostOptions options;
+    options.hostName = name;
+    return options;
+}
+
+// A bundle with the stand-in helper, a host that loaded it and one instance.
+struct LaunchSetup {
+    explicit LaunchSetup(bool execMode, HostOptions options = {}, bool withHelper = true)
+        : bundle(StandinBundle::config(execMode), withHelper), host(bundle.path(), options),
+          instance(host.createInstance(kContext)) {}
+
+    // Presses `button` until a new run of the helper starts: presses during a live run are
+    // ignored, so this also waits for the previous run to end. False after 30 s.
+    bool pressUntilStarted(const std::string& button) {
+        const size_t before = bundle.starts().size();
+        return pumpUntil([&] {
+            instance.pressButton(button);
+            return bundle.starts().size() > before;
+        });
+    }
+
+    StandinBundle bundle;
+    TestHost host;
+    Instance instance;
+};
+
+} // namespace
+
+TEST(HelperLaunch, TextEditorGetsOnePairAndExecModeReturnsAfterTheHelperExits) {
+    LaunchSetup run(true);
+    run.bundle.setScript({"sleep 200", "touch " + run.bundle.marker("exited"), "exit 0"});
+    run.instance.setParam("textMessage", "Hello there");
+    run.instance.setParam("fontSize", 61.0);
+    run.instance.pressButton("advancedTextEdit");
+
+    EXPECT_TRUE(run.bundle.hasMarker("exited"));
+    ASSERT_EQ(run.bundle.starts().size(), 1u);
+    EXPECT_EQ(
+        run.bundle.starts()[0],
+        (std::vector<std::string>{"advancedTextEdit", run.bundle.path(), "org.parvelin.TestHost"}));
+    const std::vector<std::string> received = lines(run.bundle.received());
+    ASSERT_EQ(received.size(), 6u);
+    EXPECT_EQ(received[1], "");
+    EXPECT_EQ(received[2], "__END__BUBBLE_JSON__");
+    EXPECT_EQ(received[4], "");
+    EXPECT_EQ(received[5], "__END__TEXT_JSON__");
+    const Json::Value bubble = parse(received[0]);
+    EXPECT_EQ(bubble.size(), 69u);
+    const Json::Value text = parse(received[3]);
+    EXPECT_EQ(text.size(), 73u);
+    EXPECT_EQ(text["textMessage"].asString(), "Hello there");
+    EXPECT_EQ(text["fontSize"].asDouble(), 61.0);
+    EXPECT_EQ(run.bundle.received().back(), '\n');
+
+    // The run is over: the next press starts a new one.
+    run.bundle.setScript({"exit 0"});
+    run.instance.pressButton("fontSelectorButton");
+    EXPECT_EQ(run.bundle.starts().size(), 2u);
+}
+
+TEST(HelperLaunch, FontChooserGetsTheTextRecordAloneAndItsFaceSurvivesTheChoices) {
+    LaunchSetup run(true);
+    run.instance.setParam("fontFace", "Regular");
+    run.bundle.setScript({"print {\"fontFace\":\"Bold Italic\",\"fontFamily\":2,\"italics\":1,"
+                          "\"stretch\":3,\"weight\":5}<NL>",
+                          "exit 0"});
+    run.instance.pressButton("fontSelectorButton");
+
+    const std::vector<std::string> received = lines(run.bundle.received());
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(parse(received[0]).size(), 73u);
+    EXPECT_EQ(received[1], "");
+    EXPECT_EQ(received[2], "__END__TEXT_JSON__");
+    EXPECT_EQ(run.instance.getInt("fontFamily"), 2);
+    EXPECT_EQ(run.instance.getInt("italics"), 1);
+    EXPECT_EQ(run.instance.getInt("fontStretch"), 3);
+    EXPECT_EQ(run.instance.getInt("weight"), 5);
+    EXPECT_EQ(run.instance.getString("fontFace"), "Bold Italic");
+}
+
+TEST(HelperLaunch, EveryEditorResultLineReachesTheParametersWhateverTheReadsHold) {
+    struct Case {
+        std::string hostName;
+        bool keyedAtTimeOne;
+    };
+    for (const Case& c : {Case{"org.parvelin.TestHost", false}, Case{"Vegas Pro", true},
+                          Case{"com.SONY.VEGAS", true}}) {
+        SCOPED_TRACE(c.hostName);
+        LaunchSetup run(true, hostNamed(c.hostName));
+        run.bundle.setScript({// Two lines in one write, then one line in two writes.
+                              "write {\"attrList\":\"0 2 weight bold\",\"emojiFont\":\"E1\"}<NL>"
+                              "{\"msg\":\"two\"}<NL>",
+                              "sleep 300", "write {\"msg\":\"thr", "sleep 300", "write ee\"}<NL>",
+                              "exit 0"});
+        run.instance.clearChanges();
+        run.instance.pressButton("advancedTextEdit");
+
+        EXPECT_EQ(run.instance.getString("textMessage"), "three");
+        EXPECT_EQ(run.instance.getString("attrList"), "0 2 weight bold");
+        EXPECT_EQ(run.instance.getString("emojiFont"), "E1");
+        int messageChanges = 0;
+        for (const ChangeRecord& change : run.instance.changes())
+            messageChanges += change.name == "textMessage";
+        EXPECT_EQ(messageChanges, c.keyedAtTimeOne ? 4 : 2);
+        const std::vector<double> keys = run.instance.keyTimes("textMessage");
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), 1.0), c.keyedAtTimeOne ? 1 : 0);
+        if (c.keyedAtTimeOne) {
+            EXPECT_EQ(run.instance.getString("textMessage", 1.0), "three");
+        }
+    }
+}
+
+TEST(HelperLaunch, PressesDuringALiveRunStartNothing) {
+    LaunchSetup run(false);
+    run.bundle.setScript({"wait-file " + run.bundle.marker("release"), "exit 0"});
+    run.instance.pressButton("advancedTextEdit");
+    ASSERT_TRUE(pumpUntil([&] { return run.bundle.starts().size() == 1; }));
+
+    run.instance.pressButton("fontSelectorButton");
+    run.instance.pressButton("advancedTextEdit");
+    pumpUntil([&] { return lines(run.bundle.received()).size() >= 6; });
+    run.bundle.createMarker("release");
+    ASSERT_TRUE(run.pressUntilStarted("fontSelectorButton"));
+
+    const auto starts = run.bundle.starts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0][0], "advancedTextEdit");
+    EXPECT_EQ(starts[1][0], "fontSelectorButton");
+}
+
+TEST(HelperLaunch, ChangesWhileTheEditorIsOpenAreSentAtTheNextTick) {
+    LaunchSetup run(false);
+    const StandinBundle& b = run.bundle;
+    run.bundle.setScript({"print {\"msg\":\"typed in the editor\"}", "read-records 1",
+                          "touch " + b.marker("first"), "read-records 1",
+                          "touch " + b.marker("second"), "wait-file " + b.marker("release"),
+                          "exit 0"});
+    run.instance.pressButton("advancedTextEdit");
+    // The editor's own result marks the records dirty, so they are sent back once.
+    ASSERT_TRUE(pumpUntil([&] { return b.hasMarker("first"); }));
+    EXPECT_EQ(run.instance.getString("textMessage"), "typed in the editor");
+
+    run.instance.setParam("fontSize", 77.0);
+    ASSERT_TRUE(pumpUntil([&] { return b.hasMarker("second"); }));
+    run.bundle.createMarker("release");
+
+    const std::vector<std::string> received = lines(b.received());
+    ASSERT_EQ(received.size(), 18u);
+    EXPECT_EQ(count(received, "__END__BUBBLE_JSON__"), 3);
+    EXPECT_EQ(count(received, "__END__TEXT_JSON__"), 3);
+    EXPECT_EQ(parse(received[9])["textMessage"].asString(), "typed in the editor");
+    EXPECT_EQ(parse(received[15])["fontSize"].asDouble(), 77.0);
+    ASSERT_TRUE(run.pressUntilStarted("fontSelectorButton"));
+}
+
+TEST(HelperLaunch, AQtApplicationOfTheHostIsReusedAndItsEventLoopKeepsRunning) {
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "needs a process without a Qt application object (run it on its own)";
+    int argc = 0;
+    QCoreApplication hostApp(argc, nullptr);
+    LaunchSetup run(false);
+    run.bundle.setScript({"print {\"msg\":\"hello\"}", "exit 0"});
+    run.instance.pressButton("advancedTextEdit");
+
+    // The host runs its own loop; the run ends inside it, and the loop goes on until the test
+    // has seen a second run start.
+    QEventLoop hostLoop;
+    bool endedByTest = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        run.instance.pressButton("fontSelectorButton");
+        if (run.bundle.starts().size() == 2) {
+            endedByTest = true;
+            hostLoop.quit();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(30000, &hostLoop, &QEventLoop::quit);
+    hostLoop.exec();
+
+    EXPECT_TRUE(endedByTest);
+    EXPECT_EQ(QCoreApplication::instance(), &hostApp);
+    EXPECT_EQ(run.instance.getString("textMessage"), "hello");
+}
+
+TEST(HelperLaunch, DestroyingAnInstanceEndsItsLiveRun) {
+    StandinBundle bundle(StandinBundle::config(false));
+    bundle.setScript({"read-eof", "touch " + bundle.marker("input-closed"), "exit 0"});
+    TestHost host(bundle.path());
+    {
+        Instance instance = host.createInstance(kContext);
+        instance.pressButton("advancedTextEdit");
+        ASSERT_TRUE(pumpUntil([&] { return lines(bundle.received()).size() >= 6; }));
+    }
+    // Nothing of the run is left to handle events for the destroyed instance.
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(bundle.starts().size(), 1u);
+}
+
+TEST(HelperLaunch, AMissingHelperChangesNothingAndLeavesTheButtonsUsable) {
+    for (bool execMode : {true, false}) {
+        SCOPED_TRACE(execMode);
+        LaunchSetup run(execMode, {}, false);
+        run.instance.setParam("textMessage", "unchanged");
+        run.instance.setParam("fontFace", "Bold");
+        run.instance.clearChanges();
+        run.instance.pressButton("advancedTextEdit");
+        run.instance.pressButton("fontSelectorButton");
+        EXPECT_EQ(run.instance.getString("textMessage"), "unchanged");
+        EXPECT_EQ(run.instance.getString("fontFace"), "Bold");
+        EXPECT_EQ(run.instance.changes().size(), 2u); // the two presses only
+        EXPECT_TRUE(run.bundle.starts().empty());
+
+        run.bundle.installHelper();
+        run.bundle.setScript({"exit 0"});
+        ASSERT_TRUE(run.pressUntilStarted("fontSelectorButton"));
+        pumpUntil([&] { return lines(run.bundle.received()).size() >= 3; });
+    }
+}
