@@ -2,6 +2,7 @@
 
 #include "misc-bundle.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <list>
 #include <map>
@@ -125,22 +126,33 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
+bool fontConfigReuseEnabled() {
+    const char* value = std::getenv(kFontConfigReuseVariable);
+    return !value || std::string(value) != "0";
+}
+
 // Configurations built so far, kept so that switching back to one does not rebuild it. Ids are
 // handed out per distinct input and never reused for other inputs.
 class FontConfigCache {
 public:
     void install(const std::string& root, const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
-        const std::string key = root + '\0' + text;
-        auto idIt = idsByInputs.find(key);
-        if (idIt == idsByInputs.end()) {
-            idIt = idsByInputs.emplace(key, ++lastId).first;
+        auto entry = built.end();
+        std::uint64_t id = 0;
+        if (fontConfigReuseEnabled()) {
+            const std::string key = root + '\0' + text;
+            auto idIt = idsByInputs.find(key);
+            if (idIt == idsByInputs.end()) {
+                idIt = idsByInputs.emplace(key, ++lastId).first;
+            }
+            id = idIt->second;
+            if (current && current->id == id && FcConfigGetCurrent() == current->config) {
+                return;
+            }
+            entry = findBuilt(id);
+        } else {
+            id = ++lastId; // a new configuration, so font maps are made anew as well
         }
-        const std::uint64_t id = idIt->second;
-        if (current && current->id == id && FcConfigGetCurrent() == current->config) {
-            return;
-        }
-        auto entry = findBuilt(id);
         if (entry == built.end()) {
             FcConfig* config = FcConfigCreate();
             FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),

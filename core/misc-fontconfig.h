@@ -22,8 +22,12 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
 // with the bundle's shipped fonts added as application fonts. A configuration built before from
 // the same bundle root and filled-in text is made current again instead of being rebuilt; when it
 // is current already, nothing happens. Safe to call from several threads at once.
+// With the environment variable PARVELIN_FONTCONFIG_REUSE set to "0" every call builds a new
+// configuration (for measuring what the reuse saves).
 void setFCSettings(std::string bundleRoot, std::string text, std::string family,
                    Json::Value config);
+
+inline constexpr const char* kFontConfigReuseVariable = "PARVELIN_FONTCONFIG_REUSE";
 
 // Identifies the configuration that setFCSettings made current: every distinct bundle root and
 // filled-in text has its own id, so a font map made while the id was k stays valid while the id

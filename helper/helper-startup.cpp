@@ -43,12 +43,23 @@ std::string qtScaleFactorText(double scaleFactor) {
     return text;
 }
 
+namespace {
+
+// One line up to "\n"; false when the stream then reports failure, a bad state or its end, so a
+// last line without its line feed is not taken.
+bool readLine(std::istream& input, std::string& line) {
+    std::getline(input, line);
+    return input.good();
+}
+
+} // namespace
+
 bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText) {
     bool bubbleDone = false;
     bool textDone = false;
     std::string line;
     while (!(bubbleDone && textDone)) {
-        if (!std::getline(input, line))
+        if (!readLine(input, line))
             return false;
         if (line == bubbleRecordEndMarker)
             bubbleDone = true;
@@ -64,7 +75,7 @@ bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::stri
 
 bool readTextBundle(std::istream& input, std::string& textText) {
     std::string line;
-    while (std::getline(input, line)) {
+    while (readLine(input, line)) {
         if (line == textRecordEndMarker)
             return true;
         textText += line;
@@ -75,7 +86,7 @@ bool readTextBundle(std::istream& input, std::string& textText) {
 void stdinListener(SmsWindow* window, std::string bundleRoot) {
     std::string accumulator;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (readLine(std::cin, line)) {
         if (line == bubbleRecordEndMarker) {
             QMetaObject::invokeMethod(
                 window, [window, text = accumulator]() { window->setBubbleBundleFromJSON(text); },

@@ -1,7 +1,8 @@
 // A test-only plug-in built from the support layer. The host name chooses which operations
 // throw and what: "faults:describe=memory,render=suite" makes describe throw std::bad_alloc
 // and render an Exception::Suite with kOfxStatErrBadIndex. Kinds: suite, host, memory, other.
-// Its parameters and overlay show how changes and animated values reach the plug-in.
+// Its parameters and overlay show how changes and animated values reach the plug-in; the word
+// "badNames" in the host name makes it describe names that resolve to nothing.
 
 #include "OfxSupport.h"
 
@@ -155,8 +156,16 @@ public:
         for (const char* name : {"a", "b", "c"}) {
             desc.defineIntParam(name);
         }
-        desc.defineDoubleParam("level")->setDefault(0.25);
+        OFX::DoubleParamDescriptor* level = desc.defineDoubleParam("level");
+        level->setDefault(0.25);
         desc.defineStringParam("lastChange");
+        if (OFX::getImageEffectHostDescription()->hostName.find("badNames") != std::string::npos) {
+            OFX::PageParamDescriptor* page = desc.definePageParam("Controls");
+            page->getPropertySet().propSetString(kOfxParamPropPageChild, "ghost", 0);
+            level->getPropertySet().propSetString(kOfxParamPropParent, "a", 0);
+            desc.getPropertySet().propSetString(kOfxImageEffectPropClipPreferencesSlaveParam,
+                                                "missing", 0);
+        }
     }
 
     OFX::ImageEffect* createInstance(OfxImageEffectHandle handle, OFX::ContextEnum) override {

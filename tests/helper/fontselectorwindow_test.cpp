@@ -115,3 +115,17 @@ TEST_F(FontSelectorWindowTest, TypedFamilyNeverBecomesAnEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FontSelectorWindowTest, ResizingRedrawsThePreviewAtTheLabelSize) {
+    FontSelectorWindow window;
+    window.createFontSelectorWindow(text);
+    window.resize(900, 500);
+    QCoreApplication::processEvents();
+    const QLabel* label = window.previewArea();
+    EXPECT_EQ(label->pixmap().size(), label->size());
+    window.close();
+}
+
+} // namespace

@@ -63,12 +63,20 @@ void driveOnGuiThread(std::function<bool()> step) {
     std::thread([step]() {
         while (!QCoreApplication::instance())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto retry = std::make_shared<std::function<void()>>();
-        *retry = [step, retry]() {
-            if (!step())
-                QTimer::singleShot(20, *retry);
-        };
-        QMetaObject::invokeMethod(QCoreApplication::instance(), *retry, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [step]() {
+                QTimer* timer = new QTimer();
+                timer->setInterval(20);
+                QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+                    if (step()) {
+                        timer->stop();
+                        timer->deleteLater();
+                    }
+                });
+                timer->start();
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 
@@ -276,6 +284,7 @@ TEST_F(HelperProcessTest, InputEndingBeforeTheRecordsAreCompleteEndsTheProgram) 
         {"advancedTextEdit", std::string(kBubbleJson) + "\n__END__BUBBLE_JSON__\n" + kTextJson},
         {"advancedTextEdit", "__END__TEXT_JSON__\n{}\n"},
         {"fontSelectorButton", std::string(kTextJson) + "\n__END__BUBBLE_JSON__\n"},
+        {"fontSelectorButton", std::string(kTextJson) + "\n__END__TEXT_JSON__"}, // no line feed
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(run({c.mode, PARVELIN_BUNDLE, "host"}, c.input)) << c.mode;

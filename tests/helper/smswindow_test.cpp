@@ -265,3 +265,16 @@ TEST(SmsWindowWithoutPreview, HostWithoutPreviewStillWritesResults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SmsWindowTest, UnreadableAttributeListStartsEmpty) {
+    makeWindow("this is no attribute list");
+    ASSERT_NE(window->attrList(), nullptr);
+    EXPECT_EQ(attrText(), "");
+    CoutCapture capture;
+    window->messageBox()->insertPlainText("x");
+    EXPECT_FALSE(capture.text().empty());
+}
+
+} // namespace

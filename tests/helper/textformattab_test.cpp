@@ -288,14 +288,16 @@ namespace {
 
 // Runs the action on the modal dialog that the next call opens.
 template <typename Dialog> void onNextDialog(std::function<void(Dialog*)> action) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [action, attempt]() {
-        if (Dialog* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget()))
+    QTimer* timer = new QTimer();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
+        if (Dialog* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
             action(dialog);
-        else
-            QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(0, *attempt);
+        }
+    });
+    timer->start();
 }
 
 TEST_F(TextFormatTabTest, ClearAllAsksFirst) {

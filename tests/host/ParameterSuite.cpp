@@ -59,6 +59,31 @@ OfxStatus pluginChanged(Param& p) {
     return kOfxStatOK;
 }
 
+// A choice index past the options, or a number outside the parameter's range, is stored as
+// given and recorded as a fault.
+void checkPluginValue(Param& p, const ParamValue& v) {
+    if (p.type() == kOfxParamTypeChoice) {
+        const int options = p.props.dimension(kOfxParamPropChoiceOption);
+        if (v.numbers[0] < 0 || v.numbers[0] >= options) {
+            p.owner()->addFault("choice " + p.name() + " set to " +
+                                std::to_string(int(v.numbers[0])) + " of " +
+                                std::to_string(options) + " options");
+        }
+    }
+    if (!p.kind().numericRange) {
+        return;
+    }
+    for (int i = 0; i < p.kind().count; ++i) {
+        const double low = p.kind().integer ? p.props.getInts(kOfxParamPropMin)[i]
+                                            : p.props.getDoubles(kOfxParamPropMin)[i];
+        const double high = p.kind().integer ? p.props.getInts(kOfxParamPropMax)[i]
+                                             : p.props.getDoubles(kOfxParamPropMax)[i];
+        if (v.numbers[i] < low || v.numbers[i] > high) {
+            p.owner()->addFault(p.name() + " set outside its range");
+        }
+    }
+}
+
 bool refuseWhileRendering(Param& p) {
     if (!p.owner()->rendering()) {
         return false;
@@ -205,6 +230,7 @@ OfxStatus paramSetValue(OfxParamHandle handle, ...) {
     va_start(args, handle);
     const ParamValue v = readValue(*p, args);
     va_end(args);
+    checkPluginValue(*p, p->normalise(v));
     p->setValue(v, p->owner()->time.load());
     return pluginChanged(*p);
 }
@@ -225,6 +251,7 @@ OfxStatus paramSetValueAtTime(OfxParamHandle handle, OfxTime time, ...) {
     va_start(args, time);
     const ParamValue v = readValue(*p, args);
     va_end(args);
+    checkPluginValue(*p, p->normalise(v));
     p->setKey(time, v);
     return pluginChanged(*p);
 }

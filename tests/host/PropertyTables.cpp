@@ -41,7 +41,7 @@ PropertySet hostProperties(const HostOptions& o) {
     p.addInt(kOfxImageEffectInstancePropSequentialRender, {0}, 1, host);
     p.addString(propOpenGLRenderSupported, {"false"}, 1, host);
     p.addInt(propRenderQualityDraft, {0}, 1, host);
-    p.addString(propNativeOrigin, {"OfxImageEffectHostPropNativeOriginBottomLeft"}, 1, host);
+    p.addString(propNativeOrigin, {"kOfxImageEffectHostPropNativeOriginBottomLeft"}, 1, host);
     p.addInt(kOfxParamHostPropSupportsCustomInteract, {0}, 1, host);
     p.addInt(kOfxParamHostPropSupportsStringAnimation, {1}, 1, host);
     p.addInt(kOfxParamHostPropSupportsChoiceAnimation, {1}, 1, host);

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace ofxtest {
@@ -164,10 +165,47 @@ const ContextDescription& TestHost::describeInContext(const std::string& context
         throw ActionError(kOfxImageEffectActionDescribeInContext, status);
     }
     ContextDescription description = ContextDescription::of(context, *descriptor);
+    checkDescription(description);
     Context& entry = contexts_[context];
     entry.descriptor = std::move(descriptor);
     entry.description = std::move(description);
     return entry.description;
+}
+
+void TestHost::checkDescription(const ContextDescription& d) {
+    auto fault = [&](const std::string& what) {
+        std::fprintf(stderr, "test host: fault: %s: %s\n", d.context.c_str(), what.c_str());
+        faults_.push_back(d.context + ": " + what);
+    };
+    auto typeOf = [&](const std::string& name) {
+        return d.hasParam(name) ? d.param(name).type : std::string();
+    };
+    bool output = false;
+    for (const auto& c : d.clips) {
+        output = output || c.name == kOfxImageEffectOutputClipName;
+    }
+    if (!output) {
+        fault("no Output clip");
+    }
+    for (const auto& p : d.params) {
+        const std::string parent = p.props.getString(kOfxParamPropParent);
+        if (!parent.empty() && typeOf(parent) != kOfxParamTypeGroup) {
+            fault(p.name + " has parent " + parent + ", which is no group");
+        }
+        if (p.type == kOfxParamTypePage) {
+            for (const std::string& child : p.props.getStrings(kOfxParamPropPageChild)) {
+                if (!d.hasParam(child)) {
+                    fault("page " + p.name + " lists unknown " + child);
+                }
+            }
+        }
+    }
+    for (const std::string& slave :
+         d.effect.getStrings(kOfxImageEffectPropClipPreferencesSlaveParam)) {
+        if (!d.hasParam(slave)) {
+            fault("clip-preferences slave " + slave + " is no parameter");
+        }
+    }
 }
 
 namespace {

@@ -52,6 +52,10 @@ public:
     // The time line's first and last frame, as every instance's time-line suite reports them.
     void setTimeLineBounds(OfxRangeD bounds) { context_.options.frameRange = bounds; }
 
+    // Inconsistencies the host found in what the plug-in described: no Output clip, or a
+    // page child, parent group or clip-preferences slave that names no parameter of its kind.
+    const std::vector<std::string>& faults() const { return faults_; }
+
     std::vector<Message> messages() const { return context_.messages(); }
     void clearMessages() { context_.clearMessages(); }
 
@@ -64,6 +68,7 @@ private:
     };
     // Loads the library, hands it the host and runs load and describe.
     void load();
+    void checkDescription(const ContextDescription& description);
 
     struct Context {
         std::unique_ptr<Effect> descriptor;
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<Effect> descriptor_;
     std::map<std::string, Context> contexts_;
     std::map<std::string, int> describeCounts_;
+    std::vector<std::string> faults_;
 };
 
 } // namespace ofxtest

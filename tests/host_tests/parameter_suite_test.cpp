@@ -51,6 +51,7 @@ protected:
         define(kOfxParamTypeInteger, "a");
         define(kOfxParamTypeInteger, "b");
         define(kOfxParamTypeInteger, "still");
+        define(kOfxParamTypeChoice, "mode");
         descriptor.params.find("still")->props.setInt(kOfxParamPropAnimates, 0);
         for (const auto& p : descriptor.params.all()) {
             instance.params.add(
@@ -177,6 +178,20 @@ TEST_F(ParameterSuite, PluginChangesAreReportedBackNestedInTheChangeThatCausedTh
     int b = 0;
     suite->paramGetValue(handle("b"), &b);
     EXPECT_EQ(b, 5);
+}
+
+TEST_F(ParameterSuite, PluginValuesOutsideTheRangeOrTheOptionsAreFaults) {
+    instance.params.find("still")->props.setInts(kOfxParamPropMax, {10});
+    instance.params.find("mode")->props.setStrings(kOfxParamPropChoiceOption, {"x", "y"});
+    EXPECT_EQ(suite->paramSetValue(handle("still"), 10), kOfxStatOK);
+    EXPECT_EQ(suite->paramSetValue(handle("mode"), 1), kOfxStatOK);
+    EXPECT_TRUE(instance.faults().empty());
+    EXPECT_EQ(suite->paramSetValue(handle("still"), 11), kOfxStatOK);
+    EXPECT_EQ(suite->paramSetValue(handle("mode"), 2), kOfxStatOK);
+    EXPECT_EQ(instance.faults().size(), 2u);
+    int v = 0;
+    suite->paramGetValue(handle("still"), &v);
+    EXPECT_EQ(v, 11); // stored as given
 }
 
 TEST_F(ParameterSuite, ChangesDuringRenderAreRefused) {

@@ -61,4 +61,12 @@ TEST(RegistrationExceptions, AFailedConstructionLeavesNoInstanceBehind) {
     EXPECT_EQ(host.describeInContext(kOfxImageEffectContextGeneral).clips.size(), 2u);
 }
 
+TEST(RegistrationExceptions, NamesThatResolveToNothingAreHostFaults) {
+    HostOptions options;
+    options.hostName = "faults:badNames";
+    TestHost host(PARVELIN_FAULT_BUNDLE, options);
+    host.describeInContext(kOfxImageEffectContextGeneral);
+    EXPECT_EQ(host.faults().size(), 3u); // page child, parent and clip-preferences slave
+}
+
 } // namespace

@@ -75,6 +75,7 @@ TEST(Registration, EachContextIsDescribedOnceWithTheSameClips) {
     }
     EXPECT_EQ(statusOf([&] { host.describeInContext(kOfxImageEffectContextFilter); }),
               kOfxStatErrUnsupported);
+    EXPECT_TRUE(host.faults().empty()); // names of parents, page children and slaves resolve
 }
 
 } // namespace
