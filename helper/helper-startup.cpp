@@ -12,7 +12,6 @@
 #include <QMetaObject>
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -134,7 +133,8 @@ int runParvelinHelper(int argc, char** argv) {
     const std::string hostName = argc > 3 ? argv[3] : "";
 
     const Json::Value config = getConfigJson(bundleRoot);
-    setenv("QT_SCALE_FACTOR", qtScaleFactorText(configuredScaleFactor(config)).c_str(), 1);
+    qputenv("QT_SCALE_FACTOR",
+            QByteArray::fromStdString(qtScaleFactorText(configuredScaleFactor(config))));
     qInstallMessageHandler(outputSuppresor);
 
     static int qtArgc;
