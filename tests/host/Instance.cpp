@@ -384,7 +384,7 @@ Image Instance::render(double time, OfxPointD renderScale, std::optional<OfxRect
     }
     effect_->beginFrame(time, &image, renderScale);
     const OfxStatus status = call(kOfxImageEffectActionRender, &in, nullptr);
-    effect_->endFrame(time);
+    effect_->endFrame(&image);
     if (!effect_->rendering() && effect_->heldImageCount() > 0) {
         effect_->addFault("images still held after rendering frame " + std::to_string(time));
     }
