@@ -121,7 +121,7 @@ public:
     OfxStatus reportClipChange(const Clip& clip, const char* reason);
     std::vector<ChangeRecord> changes() const;
     void clearChanges();
-    bool clipPreferencesDirty = true;
+    std::atomic<bool> clipPreferencesDirty{true};
     std::vector<std::string> clipPreferenceSlaves;
     // Misuse the host noticed, e.g. runaway change recursion or images kept after a render.
     void addFault(std::string fault);

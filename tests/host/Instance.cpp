@@ -269,15 +269,14 @@ void Instance::checkClipFormats() {
 }
 
 OfxRectD Instance::regionOfDefinition(double time, OfxPointD renderScale) {
-    if (effect_->clipPreferencesDirty) {
+    if (effect_->clipPreferencesDirty.exchange(false)) {
         clipPreferences();
     }
     // The host's default: the Source's region in the General and Filter contexts when it is
     // connected, otherwise the project's extent.
-    OfxRectD fallback;
     const auto& offset = effect_->props.getDoubles(kOfxImageEffectPropProjectOffset);
     const auto& extent = effect_->props.getDoubles(kOfxImageEffectPropProjectExtent);
-    fallback = OfxRectD{offset[0], offset[1], extent[0], extent[1]};
+    OfxRectD fallback{offset[0], offset[1], extent[0], extent[1]};
     Clip* source = effect_->findClip(kOfxImageEffectSimpleSourceClipName);
     if (context_ != kOfxImageEffectContextGenerator && source != nullptr && source->input) {
         const double par = source->props.getDouble(kOfxImagePropPixelAspectRatio);
