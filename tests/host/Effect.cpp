@@ -86,24 +86,34 @@ std::optional<Message> Effect::persistentMessage() const {
 
 void Effect::beginFrame(double frameTime, Image* output, OfxPointD renderScale) {
     std::lock_guard<std::mutex> lock(mutex_);
-    frames_[frameTime] = {output, renderScale};
+    frames_.push_back({frameTime, output, renderScale, std::this_thread::get_id()});
     ++renderDepth_;
 }
 
-void Effect::endFrame(double frameTime) {
+void Effect::endFrame(Image* output) {
     std::lock_guard<std::mutex> lock(mutex_);
-    frames_.erase(frameTime);
-    --renderDepth_;
+    for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+        if (it->output == output) {
+            frames_.erase(it);
+            --renderDepth_;
+            return;
+        }
+    }
 }
 
 bool Effect::frameAt(double frameTime, Image** output, OfxPointD* renderScale) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = frames_.find(frameTime);
-    if (it == frames_.end()) {
+    const Frame* found = nullptr;
+    for (const Frame& f : frames_) {
+        if (f.time == frameTime && (found == nullptr || f.thread == std::this_thread::get_id())) {
+            found = &f;
+        }
+    }
+    if (found == nullptr) {
         return false;
     }
-    *output = it->second.first;
-    *renderScale = it->second.second;
+    *output = found->output;
+    *renderScale = found->renderScale;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ofxtest {
@@ -102,9 +103,10 @@ public:
     void clearPersistentMessage();
     std::optional<Message> persistentMessage() const;
 
-    // Frames being rendered: the Output image and the render scale per frame time.
+    // Frames being rendered: the Output image and the render scale of each. Frames of the
+    // same time may render at once; a lookup prefers the frame the calling thread renders.
     void beginFrame(double frameTime, Image* output, OfxPointD renderScale);
-    void endFrame(double frameTime);
+    void endFrame(Image* output);
     bool frameAt(double frameTime, Image** output, OfxPointD* renderScale) const;
     bool rendering() const { return renderDepth_.load() > 0; }
 
@@ -119,7 +121,7 @@ public:
     OfxStatus reportClipChange(const Clip& clip, const char* reason);
     std::vector<ChangeRecord> changes() const;
     void clearChanges();
-    bool clipPreferencesDirty = true;
+    std::atomic<bool> clipPreferencesDirty{true};
     std::vector<std::string> clipPreferenceSlaves;
     // Misuse the host noticed, e.g. runaway change recursion or images kept after a render.
     void addFault(std::string fault);
@@ -137,7 +139,13 @@ private:
 
     mutable std::mutex mutex_;
     std::optional<Message> persistent_;
-    std::map<double, std::pair<Image*, OfxPointD>> frames_;
+    struct Frame {
+        double time;
+        Image* output;
+        OfxPointD renderScale;
+        std::thread::id thread;
+    };
+    std::vector<Frame> frames_;
     std::atomic<int> renderDepth_{0};
     std::map<PropertySet*, std::unique_ptr<HeldImage>> held_;
     std::vector<ChangeRecord> changes_;

@@ -269,15 +269,14 @@ void Instance::checkClipFormats() {
 }
 
 OfxRectD Instance::regionOfDefinition(double time, OfxPointD renderScale) {
-    if (effect_->clipPreferencesDirty) {
+    if (effect_->clipPreferencesDirty.exchange(false)) {
         clipPreferences();
     }
     // The host's default: the Source's region in the General and Filter contexts when it is
     // connected, otherwise the project's extent.
-    OfxRectD fallback;
     const auto& offset = effect_->props.getDoubles(kOfxImageEffectPropProjectOffset);
     const auto& extent = effect_->props.getDoubles(kOfxImageEffectPropProjectExtent);
-    fallback = OfxRectD{offset[0], offset[1], extent[0], extent[1]};
+    OfxRectD fallback{offset[0], offset[1], extent[0], extent[1]};
     Clip* source = effect_->findClip(kOfxImageEffectSimpleSourceClipName);
     if (context_ != kOfxImageEffectContextGenerator && source != nullptr && source->input) {
         const double par = source->props.getDouble(kOfxImagePropPixelAspectRatio);
@@ -384,7 +383,7 @@ Image Instance::render(double time, OfxPointD renderScale, std::optional<OfxRect
     }
     effect_->beginFrame(time, &image, renderScale);
     const OfxStatus status = call(kOfxImageEffectActionRender, &in, nullptr);
-    effect_->endFrame(time);
+    effect_->endFrame(&image);
     if (!effect_->rendering() && effect_->heldImageCount() > 0) {
         effect_->addFault("images still held after rendering frame " + std::to_string(time));
     }

@@ -29,9 +29,10 @@ public:
     OfxImageEffectHandle handle() const;
     const PropertySet& properties() const;
 
-    // Parameters.
+    // Parameters. Without a time the constant value changes, or, once the parameter has keys,
+    // the key at the current time (as in a host's auto-key mode); with a time a key is set.
     void setParam(const std::string& name, const ParamValue& value);
-    void setParam(const std::string& name, const ParamValue& value, double time); // a key
+    void setParam(const std::string& name, const ParamValue& value, double time);
     void pressButton(const std::string& name);
     ParamValue value(const std::string& name) const; // at the current time
     ParamValue valueAt(const std::string& name, double time) const;

@@ -127,7 +127,8 @@ ParamValue Param::valueAt(double time) const {
 
 const char* Param::textAt(double time) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return keys_.empty() ? constant_.text.c_str() : stepAtLocked(time).text.c_str();
+    const std::string& text = keys_.empty() ? constant_.text : stepAtLocked(time).text;
+    return texts_.insert(text).first->c_str();
 }
 
 double Param::derivativeAt(double time, int component) const {

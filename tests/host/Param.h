@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ public:
     // (linear for numbers, integer types rounded to nearest; a step for the others), held
     // constant before the first and after the last key.
     ParamValue valueAt(double time) const;
-    // Pointer to the stored text shown at a time (strings step, so it is a stored value).
+    // The text at a time. Every text handed out stays valid as long as the parameter, so a
+    // render may go on reading it while the host's thread changes the value.
     const char* textAt(double time) const;
     double derivativeAt(double time, int component) const;
     double integral(double t1, double t2, int component) const;
@@ -101,6 +103,7 @@ private:
     mutable std::mutex mutex_;
     ParamValue constant_;
     std::map<double, ParamValue> keys_;
+    mutable std::set<std::string> texts_;
 };
 
 // Matching tolerance for key times.

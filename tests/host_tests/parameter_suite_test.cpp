@@ -160,6 +160,17 @@ TEST_F(ParameterSuite, KeyQueriesDerivativeAndIntegralFollowTheCurve) {
     EXPECT_DOUBLE_EQ(v, 100.0); // the last key's value stays as the constant
 }
 
+TEST_F(ParameterSuite, ATextHandedOutStaysValidAfterTheValueChanges) {
+    suite->paramSetValue(handle("s"), "first");
+    const char* first = nullptr;
+    suite->paramGetValue(handle("s"), &first);
+    suite->paramSetValue(handle("s"), "second, a longer text than the first");
+    const char* second = nullptr;
+    suite->paramGetValue(handle("s"), &second);
+    EXPECT_STREQ(first, "first");
+    EXPECT_STREQ(second, "second, a longer text than the first");
+}
+
 TEST_F(ParameterSuite, NonAnimatingParameterTakesNoKeys) {
     EXPECT_EQ(suite->paramSetValueAtTime(handle("still"), 1.0, 4), kOfxStatErrValue);
     EXPECT_EQ(suite->paramSetValue(handle("still"), 4), kOfxStatOK);
@@ -197,7 +208,7 @@ TEST_F(ParameterSuite, PluginValuesOutsideTheRangeOrTheOptionsAreFaults) {
 TEST_F(ParameterSuite, ChangesDuringRenderAreRefused) {
     instance.beginFrame(0.0, nullptr, {1.0, 1.0});
     EXPECT_EQ(suite->paramSetValue(handle("d"), 2.0), kOfxStatFailed);
-    instance.endFrame(0.0);
+    instance.endFrame(nullptr);
     EXPECT_EQ(instance.faults().size(), 1u);
     EXPECT_TRUE(seen.empty());
 }

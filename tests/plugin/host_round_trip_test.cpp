@@ -77,6 +77,27 @@ TEST_F(HostRoundTrip, ConcurrentFramesEachGetTheirOwnOutputImage) {
     EXPECT_EQ(instance.heldImageCount(), 0);
 }
 
+TEST_F(HostRoundTrip, ConcurrentRendersOfTheSameTimeKeepTheirOwnWindows) {
+    instance.setParam("level", 0.5);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const OfxRectI window{2 * t, 0, 2 * t + 2, 1};
+            for (int i = 0; i < 20; ++i) {
+                const Image out = instance.render(5.0, {1.0, 1.0}, window);
+                for (int x = window.x1; x < window.x2; ++x) {
+                    wrong += out.pixel(x, 0)[0] == 0.5f ? 0 : 1;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(HostRoundTrip, SourceReachesThePluginInTheClipDepthAtTheRenderScale) {
     // An 8-bit Source whose red rises with x; the plug-in only takes float images.
     Image source(OfxRectI{0, 0, 8, 2}, BitDepth::Byte);
