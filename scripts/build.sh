@@ -11,6 +11,11 @@ cmake --build "$build" -j "$(nproc)"
 echo "Bundle: $build/parvelin.ofx.bundle"
 
 # A preset over a grey Full HD Source: a two-line message with a colour emoji and a drop shadow.
+render=$build/tools/parvelin-render
+if [ ! -x "$render" ]; then
+    echo "Sample frame: not rendered, $render was not built (PARVELIN_BUILD_TESTS is off)"
+    exit 0
+fi
 cat >"$build/sample-params.json" <<'JSON'
 {
     "textMessage": "Hello from Parvelin! \ud83d\ude00\nSee you at eight \ud83c\udf89",
@@ -18,6 +23,6 @@ cat >"$build/sample-params.json" <<'JSON'
     "enableDropShadow": true
 }
 JSON
-"$build/tools/parvelin-render" --bundle "$build/parvelin.ofx.bundle" --size 1920x1080 \
-    --source 0.5 --preset "Blue Message" --params "$build/sample-params.json" "$build/sample.png"
+"$render" --bundle "$build/parvelin.ofx.bundle" --size 1920x1080 --source 0.5 \
+    --preset "Blue Message" --params "$build/sample-params.json" "$build/sample.png"
 echo "Sample frame: $build/sample.png"
