@@ -22,7 +22,7 @@ run_suite() {
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
   echo "=== test $dir"
   if [ -n "$filter" ]; then
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R "$filter" --no-tests=$notests
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R "$filter" ${PARVELIN_TEST_EXCLUDE:+-E "$PARVELIN_TEST_EXCLUDE"} --no-tests=$notests
   else
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --no-tests=$notests
   fi
@@ -31,5 +31,6 @@ run_suite() {
 run_suite "$root/build" ""
 run_suite "$root/build-asan" "address,undefined"
 if [ -z "${PARVELIN_SKIP_TSAN:-}" ]; then
-  run_suite "$root/build-tsan" "thread" "Thread" plugin_tests
+  # The blur's OpenMP threads are left out: libgomp is not instrumented, so TSan cannot see its barriers.
+  PARVELIN_TEST_EXCLUDE='^Blur\.' run_suite "$root/build-tsan" "thread" "Thread" core_tests host_tests plugin_tests
 fi
