@@ -70,8 +70,10 @@ WithAndWithoutReuse compareReuse(int runs, const std::function<void()>& work) {
     return {median(reused), median(rebuilt)};
 }
 
-int presetIndex(const ofxtest::Instance& instance, const std::string& label) {
-    const auto& options = instance.paramProperties("presets").getStrings(kOfxParamPropChoiceOption);
+// The option of a choice with that label, or 0.
+int optionIndex(const ofxtest::Instance& instance, const std::string& choice,
+                const std::string& label) {
+    const auto& options = instance.paramProperties(choice).getStrings(kOfxParamPropChoiceOption);
     const auto it = std::find(options.begin(), options.end(), label);
     return it == options.end() ? 0 : int(it - options.begin());
 }
@@ -101,12 +103,13 @@ int main(int argc, char** argv) {
     instance.setSourceImage(
         ofxtest::Image::filled({0, 0, kWidth, kHeight}, {0.5f, 0.5f, 0.5f, 1.0f}));
     const std::string preset = "Blue Message";
-    const int presetOption = presetIndex(instance, preset);
+    const int presetOption = optionIndex(instance, "presets", preset);
     if (presetOption > 0) {
         instance.setParam("presets", presetOption);
     }
     instance.setParam("textMessage", std::string("Hello from Parvelin! \xF0\x9F\x98\x80\n"
                                                  "See you at eight \xF0\x9F\x8E\x89"));
+    instance.setParam("fontFamily", optionIndex(instance, "fontFamily", "Sans"));
     instance.setParam("enableDropShadow", true);
     const auto render = [&] { instance.render(0.0); };
 
