@@ -2,6 +2,7 @@
 
 #include "pixel-transfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 void clearImage(OFX::Image* image) {
@@ -26,14 +27,25 @@ void copyOfxImageSrctoDst(OFX::Image* src, OFX::Image* dst) {
     if (!src || !dst) {
         return;
     }
+    // The pixels of the source's region of definition that lie in both images' bounds, a row
+    // at a time.
     const OfxRectI rod = src->getRegionOfDefinition();
-    for (int y = rod.y1; y < rod.y2; ++y) {
-        for (int x = rod.x1; x < rod.x2; ++x) {
-            const void* s = src->getPixelAddress(x, y);
-            void* d = dst->getPixelAddress(x, y);
-            if (s && d) {
-                std::memcpy(d, s, 4 * sizeof(float));
-            }
+    const OfxRectI sb = src->getBounds();
+    const OfxRectI db = dst->getBounds();
+    const int x1 = std::max({rod.x1, sb.x1, db.x1});
+    const int x2 = std::min({rod.x2, sb.x2, db.x2});
+    const int y1 = std::max({rod.y1, sb.y1, db.y1});
+    const int y2 = std::min({rod.y2, sb.y2, db.y2});
+    const int pixelBytes = src->getPixelBytes();
+    if (x2 <= x1 || pixelBytes != dst->getPixelBytes()) {
+        return;
+    }
+    const size_t rowBytes = static_cast<size_t>(x2 - x1) * pixelBytes;
+    for (int y = y1; y < y2; ++y) {
+        const void* s = src->getPixelAddress(x1, y);
+        void* d = dst->getPixelAddress(x1, y);
+        if (s && d) {
+            std::memcpy(d, s, rowBytes);
         }
     }
 }

@@ -9,8 +9,8 @@
 // Sets every pixel inside the image's bounds to zero; nothing for a null image.
 void clearImage(OFX::Image* image);
 
-// Copies the four floats of every pixel of the source's region of definition that both float
-// images hold; nothing unless both are given.
+// Copies every pixel of the source's region of definition that both images (of one pixel size)
+// hold, a row at a time; nothing unless both are given.
 void copyOfxImageSrctoDst(OFX::Image* src, OFX::Image* dst);
 
 // Composites a premultiplied float view OVER a float or 8-bit RGBA image: view pixel (c, r)
