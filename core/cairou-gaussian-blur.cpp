@@ -1,5 +1,7 @@
 #include "cairou-gaussian-blur.h"
 
+#include "parallel-work.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -119,7 +121,7 @@ void setColor(float* pixels, int width, int height, double r, double g, double b
     const long count = static_cast<long>(std::max(width, 0)) * std::max(height, 0);
     const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                              static_cast<float>(a)};
-#pragma omp parallel
+#pragma omp parallel if (worthParallel(count))
     {
         const ThreadShare share = threadShare(count);
         for (long i = share.begin; i < share.end; ++i) {
@@ -161,7 +163,8 @@ template <typename T, int C>
 void horizontal_blur_extend_small_kernel(const T* in, T* out, int n, int rowCount, int r) {
     const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
     const std::ptrdiff_t rowSize = static_cast<std::ptrdiff_t>(n) * C;
-#pragma omp parallel
+    const bool parallel = worthParallel(static_cast<long>(n) * rowCount);
+#pragma omp parallel if (parallel)
     {
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
@@ -180,7 +183,8 @@ template <typename T, int C>
 void horizontal_blur_extend_large_kernel(const T* in, T* out, int n, int rowCount, int r) {
     const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
     const std::ptrdiff_t rowSize = static_cast<std::ptrdiff_t>(n) * C;
-#pragma omp parallel
+    const bool parallel = worthParallel(static_cast<long>(n) * rowCount);
+#pragma omp parallel if (parallel)
     {
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
@@ -211,7 +215,8 @@ template <typename T, int C> void flip_block(const T* in, T* out, int w, int h) 
     }
     const long tilesX = (w + flipTile - 1) / flipTile;
     const long tilesY = (h + flipTile - 1) / flipTile;
-#pragma omp parallel
+    const bool parallel = worthParallel(static_cast<long>(w) * h);
+#pragma omp parallel if (parallel)
     {
         const ThreadShare share = threadShare(tilesX * tilesY);
         for (long tile = share.begin; tile < share.end; ++tile) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layer-surface.h"
+#include "parallel-work.h"
 
 #include <cairo.h>
 
@@ -23,8 +24,8 @@ void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double
 
 // Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
 // to R, G, B, A, or null where the image has no pixel). View pixel (c, r) lands on image pixel
-// (int(c + x1), int(y1 + r)). Rows run in parallel, each row's columns in a nested parallel
-// region; every image pixel is written by one thread.
+// (int(c + x1), int(y1 + r)). Rows of large views run in parallel; every image pixel is written
+// by one thread.
 template <typename PixelAt>
 void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
                                   PixelAt pixelAt) {
@@ -33,11 +34,11 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
     }
     const int width = image.width;
     const int height = image.height;
-#pragma omp parallel for schedule(static)
+    const bool parallel = worthParallel(static_cast<long>(width) * height);
+#pragma omp parallel for schedule(static) if (parallel)
     for (int r = 0; r < height; ++r) {
         const float* row = image.row(r);
         const int y = static_cast<int>(y1 + r);
-#pragma omp parallel for schedule(static)
         for (int c = 0; c < width; ++c) {
             float* d = pixelAt(static_cast<int>(c + x1), y);
             if (!d) {

@@ -1,5 +1,6 @@
 #include "cairou-gaussian-blur.h"
 #include "layer-surface.h"
+#include "parallel-work.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -233,6 +234,32 @@ TEST(Blur, OneThreadAndEightThreadsGiveIdenticalPixels) {
         gaussblur_1(copy.view(), 6.5f, 0.1, 0.2, 0.3, 0.6);
         const FloatImageView out = copy.view();
         results.emplace_back(out.pixels, out.pixels + w * h * 4);
+    }
+    omp_set_num_threads(defaultThreads);
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * 4));
+}
+
+TEST(Blur, LayersLargeEnoughToSplitGiveIdenticalPixelsOnOneAndEightThreads) {
+    // Wide and tall enough that every pass runs in parallel regions.
+    const int w = 613, h = static_cast<int>(kParallelMinPixels / 613) + 5;
+    ASSERT_TRUE(worthParallel(static_cast<long>(w) * h));
+    FloatImage original(w, h);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const FloatImageView view = original.view();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            view.pixel(x, y)[3] = unit(random) < 0.05f ? unit(random) : 0.0f;
+        }
+    }
+    const int defaultThreads = omp_get_max_threads();
+    std::vector<std::vector<float>> results;
+    for (int threads : {1, 8}) {
+        FloatImage copy = original;
+        omp_set_num_threads(threads);
+        gaussblur_1(copy.view(), 9.0f, 0.4, 0.5, 0.6, 0.8);
+        const FloatImageView out = copy.view();
+        results.emplace_back(out.pixels, out.pixels + static_cast<std::size_t>(w) * h * 4);
     }
     omp_set_num_threads(defaultThreads);
     EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * 4));
