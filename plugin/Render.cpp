@@ -49,9 +49,10 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
         OFX::throwSuiteStatusException(kOfxStatFailed);
     }
 
-    clearImage(out.get());
     if (sourceClip && sourceClip->isConnected() && !hasZeroRod(sourceClip, t)) {
-        copyOfxImageSrctoDst(src.get(), out.get());
+        clearImageAndCopySource(src.get(), out.get());
+    } else {
+        clearImage(out.get());
     }
 
     BubbleParamsBundle bubble{};

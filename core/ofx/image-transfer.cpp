@@ -23,30 +23,81 @@ void clearImage(OFX::Image* image) {
     }
 }
 
+namespace {
+
+// The pixels copyOfxImageSrctoDst copies: the source's region of definition within both
+// images' bounds, for images of one pixel size.
+struct CopyArea {
+    int x1, y1, x2, y2;
+    size_t rowBytes;
+    bool empty() const { return x2 <= x1 || y2 <= y1; }
+};
+
+CopyArea sourceCopyArea(const OFX::Image& src, const OFX::Image& dst) {
+    const OfxRectI rod = src.getRegionOfDefinition();
+    const OfxRectI sb = src.getBounds();
+    const OfxRectI db = dst.getBounds();
+    CopyArea area{std::max({rod.x1, sb.x1, db.x1}), std::max({rod.y1, sb.y1, db.y1}),
+                  std::min({rod.x2, sb.x2, db.x2}), std::min({rod.y2, sb.y2, db.y2}), 0};
+    const int pixelBytes = src.getPixelBytes();
+    if (pixelBytes != dst.getPixelBytes()) {
+        area.x2 = area.x1;
+    }
+    if (!area.empty()) {
+        area.rowBytes = static_cast<size_t>(area.x2 - area.x1) * pixelBytes;
+    }
+    return area;
+}
+
+} // namespace
+
 void copyOfxImageSrctoDst(OFX::Image* src, OFX::Image* dst) {
     if (!src || !dst) {
         return;
     }
-    // The pixels of the source's region of definition that lie in both images' bounds, a row
-    // at a time.
-    const OfxRectI rod = src->getRegionOfDefinition();
-    const OfxRectI sb = src->getBounds();
-    const OfxRectI db = dst->getBounds();
-    const int x1 = std::max({rod.x1, sb.x1, db.x1});
-    const int x2 = std::min({rod.x2, sb.x2, db.x2});
-    const int y1 = std::max({rod.y1, sb.y1, db.y1});
-    const int y2 = std::min({rod.y2, sb.y2, db.y2});
-    const int pixelBytes = src->getPixelBytes();
-    if (x2 <= x1 || pixelBytes != dst->getPixelBytes()) {
+    const CopyArea area = sourceCopyArea(*src, *dst);
+    if (area.empty()) {
         return;
     }
-    const size_t rowBytes = static_cast<size_t>(x2 - x1) * pixelBytes;
-    for (int y = y1; y < y2; ++y) {
-        const void* s = src->getPixelAddress(x1, y);
-        void* d = dst->getPixelAddress(x1, y);
+    for (int y = area.y1; y < area.y2; ++y) {
+        const void* s = src->getPixelAddress(area.x1, y);
+        void* d = dst->getPixelAddress(area.x1, y);
         if (s && d) {
-            std::memcpy(d, s, rowBytes);
+            std::memcpy(d, s, area.rowBytes);
         }
+    }
+}
+
+void clearImageAndCopySource(OFX::Image* src, OFX::Image* dst) {
+    if (!src || !dst || src->getPixelData() == dst->getPixelData()) {
+        clearImage(dst);
+        copyOfxImageSrctoDst(src, dst);
+        return;
+    }
+    const OfxRectI bounds = dst->getBounds();
+    if (bounds.x2 <= bounds.x1) {
+        return;
+    }
+    const CopyArea area = sourceCopyArea(*src, *dst);
+    const size_t pixelBytes = static_cast<size_t>(dst->getPixelBytes());
+    const size_t rowBytes = static_cast<size_t>(bounds.x2 - bounds.x1) * pixelBytes;
+    for (int y = bounds.y1; y < bounds.y2; ++y) {
+        unsigned char* row = static_cast<unsigned char*>(dst->getPixelAddress(bounds.x1, y));
+        if (!row) {
+            continue;
+        }
+        const void* s = !area.empty() && y >= area.y1 && y < area.y2
+                            ? src->getPixelAddress(area.x1, y)
+                            : nullptr;
+        if (!s) {
+            std::memset(row, 0, rowBytes);
+            continue;
+        }
+        // Zero left of the copy, the source's pixels, zero right of it.
+        const size_t left = static_cast<size_t>(area.x1 - bounds.x1) * pixelBytes;
+        std::memset(row, 0, left);
+        std::memcpy(row + left, s, area.rowBytes);
+        std::memset(row + left + area.rowBytes, 0, rowBytes - left - area.rowBytes);
     }
 }
 

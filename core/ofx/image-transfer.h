@@ -13,6 +13,9 @@ void clearImage(OFX::Image* image);
 // hold, a row at a time; nothing unless both are given.
 void copyOfxImageSrctoDst(OFX::Image* src, OFX::Image* dst);
 
+// clearImage(dst) followed by copyOfxImageSrctoDst(src, dst), writing each pixel once.
+void clearImageAndCopySource(OFX::Image* src, OFX::Image* dst);
+
 // Composites a premultiplied float view OVER a float or 8-bit RGBA image: view pixel (c, r)
 // lands on image pixel (int(c + rect.x1), int(rect.y1 + r)); pixels outside the image's bounds
 // are skipped. Float images are composited in parallel.

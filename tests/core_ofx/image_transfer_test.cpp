@@ -131,6 +131,51 @@ TEST_F(ImageTransferTest, SourceCopyCoversOnlyTheOverlap) {
     copyOfxImageSrctoDst(source.get(), nullptr);
 }
 
+TEST_F(ImageTransferTest, ClearAndCopyInOnePassMatchesClearThenCopy) {
+    struct Area {
+        OfxRectI memory, bounds, rod;
+    };
+    struct Case {
+        const char* name;
+        Area source, output;
+    };
+    const OfxRectI frame{0, 0, 20, 16};
+    const Case cases[] = {
+        {"same frame", {frame, frame, frame}, {frame, frame, frame}},
+        {"output inside the source", {frame, frame, frame}, {{3, 2, 12, 9}, {4, 3, 11, 8}, frame}},
+        {"output around the source",
+         {{2, 2, 9, 7}, {2, 2, 9, 7}, {2, 2, 9, 7}},
+         {{-4, -3, 25, 20}, {-3, -2, 24, 19}, frame}},
+        {"source region past its bounds",
+         {{0, 0, 6, 5}, {0, 0, 6, 5}, {-8, -8, 30, 30}},
+         {{-2, -2, 10, 10}, {-1, -1, 9, 9}, frame}},
+        {"source region within its bounds", {frame, frame, {5, 4, 8, 14}}, {frame, frame, frame}},
+        {"no overlap", {{0, 0, 4, 4}, {0, 0, 4, 4}, {0, 0, 4, 4}}, {frame, {8, 8, 19, 15}, frame}},
+    };
+    const Rgba red{1, 0.5f, 0.25f, 1}, blue{0, 0, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostImage source(c.source.memory, c.source.bounds, c.source.rod, BitDepth::Float, red);
+        HostImage expected(c.output.memory, c.output.bounds, c.output.rod, BitDepth::Float, blue);
+        HostImage actual(c.output.memory, c.output.bounds, c.output.rod, BitDepth::Float, blue);
+        clearImage(expected.get());
+        copyOfxImageSrctoDst(source.get(), expected.get());
+        clearImageAndCopySource(source.get(), actual.get());
+        const OfxRectI& m = c.output.memory;
+        for (int y = m.y1; y < m.y2; ++y) {
+            for (int x = m.x1; x < m.x2; ++x) {
+                expectPixel(actual.pixel(x, y), expected.pixel(x, y),
+                            std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+    // Without a Source the Output is only cleared.
+    HostImage output({0, 0, 3, 3}, BitDepth::Float, blue);
+    clearImageAndCopySource(nullptr, output.get());
+    expectPixel(output.pixel(1, 1), {0, 0, 0, 0}, "cleared");
+    clearImageAndCopySource(output.get(), nullptr);
+}
+
 TEST_F(ImageTransferTest, CompositingOverAFloatImage) {
     const Rgba grey{0.25f, 0.25f, 0.25f, 0.5f};
     HostImage image({0, 0, 40, 40}, BitDepth::Float, grey);
