@@ -3,6 +3,7 @@
 #include "pixel-transfer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 void clearImage(OFX::Image* image) {
@@ -48,6 +49,29 @@ CopyArea sourceCopyArea(const OFX::Image& src, const OFX::Image& dst) {
     }
     return area;
 }
+
+// The addresses getPixelAddress gives, worked out inline for the pixel loops.
+template <typename T> class PixelAddresses {
+public:
+    explicit PixelAddresses(const OFX::Image& image)
+        : data_(static_cast<char*>(image.getPixelData())), bounds_(image.getBounds()),
+          rowBytes_(image.getRowBytes()), pixelBytes_(image.getPixelBytes()) {}
+
+    T* operator()(int x, int y) const {
+        if (!data_ || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2) {
+            return nullptr;
+        }
+        return reinterpret_cast<T*>(data_ +
+                                    static_cast<std::ptrdiff_t>(y - bounds_.y1) * rowBytes_ +
+                                    static_cast<std::ptrdiff_t>(x - bounds_.x1) * pixelBytes_);
+    }
+
+private:
+    char* data_;
+    OfxRectI bounds_;
+    int rowBytes_;
+    int pixelBytes_;
+};
 
 } // namespace
 
@@ -107,14 +131,11 @@ void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const O
     }
     switch (image->getPixelDepth()) {
     case OFX::eBitDepthFloat:
-        compositeFloatImageOverFloat(layer, rect.x1, rect.y1, [image](int x, int y) {
-            return static_cast<float*>(image->getPixelAddress(x, y));
-        });
+        compositeFloatImageOverFloat(layer, rect.x1, rect.y1, PixelAddresses<float>(*image));
         break;
     case OFX::eBitDepthUByte:
-        compositeFloatImageOverBytes(layer, rect.x1, rect.y1, [image](int x, int y) {
-            return static_cast<unsigned char*>(image->getPixelAddress(x, y));
-        });
+        compositeFloatImageOverBytes(layer, rect.x1, rect.y1,
+                                     PixelAddresses<unsigned char>(*image));
         break;
     default:
         break;
