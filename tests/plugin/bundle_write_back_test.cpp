@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -369,5 +370,33 @@ TEST(BundleMapping, APresetWritesEveryWrittenParameterFromItsMemberInOrder) {
         }
         EXPECT_EQ(writes, expectedWrites);
     }
+    EXPECT_TRUE(instance.faults().empty());
+}
+
+TEST(BundleMapping, APresetReadsAtTheChangeTimeAndWritesWithoutATime) {
+    StandinBundle bundle(StandinBundle::config(true, true), false);
+    std::ofstream(bundle.path() + "/Contents/Resources/presets/Size.json")
+        << "{\"fontSize\": 30.0}";
+    TestHost host(bundle.path());
+    Instance instance = host.createInstance(kContext);
+    instance.setParam("textReveal", 0.25, 0.0);
+    instance.setParam("textReveal", 0.75, 10.0);
+    instance.setParam("fontSize", 20.0, 0.0);
+    instance.setParam("fontSize", 60.0, 10.0);
+    instance.setTime(5.0);
+
+    const auto& options = instance.paramProperties("presets").getStrings(kOfxParamPropChoiceOption);
+    const auto size = std::find(options.begin(), options.end(), "Size");
+    ASSERT_NE(size, options.end());
+    instance.setParam("presets", int(size - options.begin()));
+
+    // Both animated parameters get a key at the current time: the own value at that time, and
+    // the preset's value.
+    EXPECT_EQ(instance.keyTimes("textReveal"), (std::vector<double>{0.0, 5.0, 10.0}));
+    EXPECT_DOUBLE_EQ(instance.getDouble("textReveal", 5.0), 0.5);
+    EXPECT_DOUBLE_EQ(instance.getDouble("textReveal", 10.0), 0.75);
+    EXPECT_EQ(instance.keyTimes("fontSize"), (std::vector<double>{0.0, 5.0, 10.0}));
+    EXPECT_DOUBLE_EQ(instance.getDouble("fontSize", 5.0), 30.0);
+    EXPECT_DOUBLE_EQ(instance.getDouble("fontSize", 0.0), 20.0);
     EXPECT_TRUE(instance.faults().empty());
 }
