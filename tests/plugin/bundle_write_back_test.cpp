@@ -3,6 +3,8 @@
 #include "TestHost.h"
 #include "standin_bundle.h"
 
+#include "colorspace.h"
+
 #include "ofxImageEffect.h"
 #include "ofxParam.h"
 
@@ -314,9 +316,10 @@ TEST(BundleMapping, RecordsSentToTheHelperHoldEveryParameterInItsMember) {
     EXPECT_TRUE(instance.faults().empty());
 }
 
-TEST(BundleMapping, APresetWritesEveryWrittenParameterFromItsMemberInOrder) {
-    // Colours are kept as they are, so every value comes back unchanged.
-    StandinBundle bundle(StandinBundle::config(true, true), false);
+// Run on a host that works in linear light (colours kept as they are) and on one that does not
+// (every written colour encoded to sRGB, the ones a style-only read skips included).
+static void checkPresetWriteBack(bool outputAsLinear) {
+    StandinBundle bundle(StandinBundle::config(true, outputAsLinear), false);
     for (int pattern = 0; pattern < kPatterns; ++pattern) {
         std::ofstream(bundle.path() + "/Contents/Resources/presets/Mapping " +
                       std::to_string(pattern) + ".json")
@@ -358,9 +361,13 @@ TEST(BundleMapping, APresetWritesEveryWrittenParameterFromItsMemberInOrder) {
             for (const Row& row : *rows) {
                 if (row.written)
                     expectedWrites.push_back(row.param);
-                const ParamValue& expected = std::string(row.param) == "fontFace" ? ParamValue("")
-                                             : row.styleRead && row.written ? preset.at(row.param)
-                                                                            : own.at(row.param);
+                ParamValue expected = std::string(row.param) == "fontFace" ? ParamValue("")
+                                      : row.styleRead && row.written       ? preset.at(row.param)
+                                                                           : own.at(row.param);
+                if (!outputAsLinear && row.kind == Kind::Rgba && row.written) {
+                    for (double& component : expected.numbers)
+                        component = linearPixelToSRGB(component);
+                }
                 EXPECT_EQ(instance.value(row.param), expected) << row.param;
             }
         }
@@ -371,6 +378,13 @@ TEST(BundleMapping, APresetWritesEveryWrittenParameterFromItsMemberInOrder) {
         EXPECT_EQ(writes, expectedWrites);
     }
     EXPECT_TRUE(instance.faults().empty());
+}
+
+TEST(BundleMapping, APresetWritesEveryWrittenParameterFromItsMemberInOrder) {
+    for (bool outputAsLinear : {true, false}) {
+        SCOPED_TRACE(outputAsLinear);
+        checkPresetWriteBack(outputAsLinear);
+    }
 }
 
 TEST(BundleMapping, APresetReadsAtTheChangeTimeAndWritesWithoutATime) {
