@@ -154,6 +154,8 @@ const std::vector<Row>& textRows() {
     return rows;
 }
 
+const int kPatterns = 4;
+
 // Values for every parameter of both tables, one set per pattern (0 to 3): numbers are distinct
 // within a pattern, and each boolean and choice takes a digit of its own code, so two of them
 // that agree in one pattern differ in another.
@@ -205,6 +207,32 @@ void setAll(Instance& instance, const std::map<std::string, ParamValue>& values)
     for (const auto* rows : {&bubbleRows(), &textRows()}) {
         for (const Row& row : *rows)
             instance.setParam(row.param, values.at(row.param));
+    }
+}
+
+// Every parameter that animates gets another value at time 0 (the other boolean, the next
+// choice, the numbers and texts of another pattern) and `values` at `time`; the others get
+// `values`.
+void keyAll(Instance& instance, int pattern, double time) {
+    const auto values = valuesFor(pattern, instance);
+    const auto other = valuesFor((pattern + 2) % kPatterns, instance);
+    for (const auto* rows : {&bubbleRows(), &textRows()}) {
+        for (const Row& row : *rows) {
+            const PropertySet& props = instance.paramProperties(row.param);
+            ParamValue earlier = other.at(row.param);
+            if (row.kind == Kind::Bool)
+                earlier = ParamValue(values.at(row.param).numbers[0] == 0);
+            if (row.kind == Kind::Choice) {
+                const int options = props.dimension(kOfxParamPropChoiceOption);
+                earlier = ParamValue((int(values.at(row.param).numbers[0]) + 1) % options);
+            }
+            if (props.getInts(kOfxParamPropAnimates)[0] == 0) {
+                instance.setParam(row.param, values.at(row.param));
+            } else {
+                instance.setParam(row.param, earlier, 0.0);
+                instance.setParam(row.param, values.at(row.param), time);
+            }
+        }
     }
 }
 
@@ -275,8 +303,6 @@ HostOptions fractionalProject() {
     return options;
 }
 
-const int kPatterns = 4;
-
 } // namespace
 
 TEST(BundleMapping, RecordsSentToTheHelperHoldEveryParameterInItsMember) {
@@ -286,8 +312,9 @@ TEST(BundleMapping, RecordsSentToTheHelperHoldEveryParameterInItsMember) {
     instance.setTime(7.0);
     for (int pattern = 0; pattern < kPatterns; ++pattern) {
         SCOPED_TRACE(pattern);
+        // Each value is read at the time of the change, not at 0.
         const auto values = valuesFor(pattern, instance);
-        setAll(instance, values);
+        keyAll(instance, pattern, 7.0);
         bundle.setScript({"exit 0"});
         const size_t before = lines(bundle.received()).size();
         instance.pressButton("advancedTextEdit");
