@@ -193,7 +193,9 @@ std::map<std::string, ParamValue> valuesFor(int pattern, const Instance& instanc
                     break;
                 }
                 case Kind::String:
-                    v.text = std::string(row.param) + " " + std::to_string(pattern);
+                    // UTF-8, a quote and a line break travel as they are.
+                    v.text = std::string(row.param) + " \"\xC3\xBC\xF0\x9F\x98\x80\"\n" +
+                             std::to_string(pattern);
                     break;
                 }
             }
