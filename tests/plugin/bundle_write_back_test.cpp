@@ -341,6 +341,15 @@ TEST(BundleMapping, RecordsSentToTheHelperHoldEveryParameterInItsMember) {
             EXPECT_EQ((*record)["projectSizeY"].asInt(), 1080);
         }
         EXPECT_FALSE(text["preColorPass"].asBool());
+        // Besides the rows only the time, the project size and (text) the pre-colour flag.
+        const auto memberCount = [](const std::vector<Row>& rows) {
+            size_t n = 0;
+            for (const Row& row : rows)
+                n += row.members.size();
+            return n;
+        };
+        EXPECT_EQ(bubble.size(), memberCount(bubbleRows()) + 3);
+        EXPECT_EQ(text.size(), memberCount(textRows()) + 4);
     }
     EXPECT_TRUE(instance.faults().empty());
 }
