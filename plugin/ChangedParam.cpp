@@ -150,8 +150,16 @@ void ParvelinOFXPlugin::applyPreset(double t) {
     deserializeBubbleParamsBundle(bubble, text, true);
     TextParamsBundle record = getTextParamsBundle(t);
     deserializeTextParamsBundle(record, text, bundleRoot, true);
-    if (!getDefaultOutputAsLinear(pluginConfig, OFX::getImageEffectHostDescription()->hostName))
+    if (!getDefaultOutputAsLinear(pluginConfig, OFX::getImageEffectHostDescription()->hostName)) {
+        // The cursor colour is not part of a preset: keep the user's own instead of encoding it
+        // once more on every preset applied.
+        const TextParamsBundle before = record;
         linearizeParamBundles(bubble, record);
+        record.cursorColorR = before.cursorColorR;
+        record.cursorColorG = before.cursorColorG;
+        record.cursorColorB = before.cursorColorB;
+        record.cursorColorA = before.cursorColorA;
+    }
     setParamsFromBubbleBundle(bubble);
     setParamsFromTextBundle(record);
 }

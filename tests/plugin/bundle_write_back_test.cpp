@@ -355,7 +355,7 @@ TEST(BundleMapping, RecordsSentToTheHelperHoldEveryParameterInItsMember) {
 }
 
 // Run on a host that works in linear light (colours kept as they are) and on one that does not
-// (every written colour encoded to sRGB, the ones a style-only read skips included).
+// (every preset colour encoded to sRGB; the cursor colour, which no preset sets, keeps its value).
 static void checkPresetWriteBack(bool outputAsLinear) {
     StandinBundle bundle(StandinBundle::config(true, outputAsLinear), false);
     for (int pattern = 0; pattern < kPatterns; ++pattern) {
@@ -402,7 +402,7 @@ static void checkPresetWriteBack(bool outputAsLinear) {
                 ParamValue expected = std::string(row.param) == "fontFace" ? ParamValue("")
                                       : row.styleRead && row.written       ? preset.at(row.param)
                                                                            : own.at(row.param);
-                if (!outputAsLinear && row.kind == Kind::Rgba && row.written) {
+                if (!outputAsLinear && row.kind == Kind::Rgba && row.written && row.styleRead) {
                     for (double& component : expected.numbers)
                         component = linearPixelToSRGB(component);
                 }
