@@ -4,16 +4,6 @@
 
 namespace {
 
-struct Rgba {
-    double r = 0, g = 0, b = 0, a = 0;
-};
-
-Rgba colorAt(OFX::RGBAParam* param, double time) {
-    Rgba c;
-    param->getValueAtTime(time, c.r, c.g, c.b, c.a);
-    return c;
-}
-
 int intAt(OFX::IntParam* param, double time) {
     int v = 0;
     param->getValueAtTime(time, v);
@@ -44,10 +34,6 @@ std::string stringAt(OFX::StringParam* param, double time) {
     return v;
 }
 
-void setColor(OFX::RGBAParam* param, double r, double g, double b, double a) {
-    param->setValue(r, g, b, a);
-}
-
 } // namespace
 
 BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
@@ -57,9 +43,8 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
     positionParam->getValueAtTime(t, b.positionX, b.positionY);
     b.horizontalJustify = choiceAt(horizontalJustifyParam, t);
     b.verticalJustify = choiceAt(verticalJustifyParam, t);
-    const Rgba bg = colorAt(bubbleBGColorParam, t);
-    b.bubbleBGColorR = bg.r, b.bubbleBGColorG = bg.g, b.bubbleBGColorB = bg.b;
-    b.bubbleBGColorA = bg.a;
+    bubbleBGColorParam->getValueAtTime(t, b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
+                                       b.bubbleBGColorA);
     b.disableBubble = boolAt(disableBubbleParam, t);
     b.bubbleShape = choiceAt(bubbleShapeParam, t);
     b.bubbleSizing = choiceAt(bubbleSizingParam, t);
@@ -89,19 +74,16 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
     }
 
     b.borderWidth = intAt(borderWidthParam, t);
-    const Rgba border = colorAt(borderColorParam, t);
-    b.borderColorR = border.r, b.borderColorG = border.g, b.borderColorB = border.b;
-    b.borderColorA = border.a;
+    borderColorParam->getValueAtTime(t, b.borderColorR, b.borderColorG, b.borderColorB,
+                                     b.borderColorA);
     b.borderEnableGrad = boolAt(enableBorderGradientParam, t);
     b.borderGradientType = choiceAt(borderGradientTypeParam, t);
-    const Rgba borderStart = colorAt(borderStartColorParam, t);
-    b.borderStartColorR = borderStart.r, b.borderStartColorG = borderStart.g;
-    b.borderStartColorB = borderStart.b, b.borderStartColorA = borderStart.a;
+    borderStartColorParam->getValueAtTime(t, b.borderStartColorR, b.borderStartColorG,
+                                          b.borderStartColorB, b.borderStartColorA);
     b.borderGradStartXPosition = doubleAt(borderStartXPositionParam, t);
     b.borderGradStartYPosition = doubleAt(borderStartYPositionParam, t);
-    const Rgba borderEnd = colorAt(borderEndColorParam, t);
-    b.borderEndColorR = borderEnd.r, b.borderEndColorG = borderEnd.g;
-    b.borderEndColorB = borderEnd.b, b.borderEndColorA = borderEnd.a;
+    borderEndColorParam->getValueAtTime(t, b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
+                                        b.borderEndColorA);
     b.borderGradEndXPosition = doubleAt(borderEndXPositionParam, t);
     b.borderGradEndYPosition = doubleAt(borderEndYPositionParam, t);
     b.borderGradColorMidpoint = doubleAt(borderGradColorMidpointParam, t);
@@ -109,14 +91,12 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
 
     b.enableGradient = boolAt(enableGradientParam, t);
     b.gradientType = choiceAt(gradientTypeParam, t);
-    const Rgba gradStart = colorAt(gradStartColorParam, t);
-    b.gradStartColorR = gradStart.r, b.gradStartColorG = gradStart.g;
-    b.gradStartColorB = gradStart.b, b.gradStartColorA = gradStart.a;
+    gradStartColorParam->getValueAtTime(t, b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
+                                        b.gradStartColorA);
     b.gradStartXPosition = doubleAt(startXPositionParam, t);
     b.gradStartYPosition = doubleAt(startYPositionParam, t);
-    const Rgba gradEnd = colorAt(grandEndColorParam, t);
-    b.gradEndColorR = gradEnd.r, b.gradEndColorG = gradEnd.g;
-    b.gradEndColorB = gradEnd.b, b.gradEndColorA = gradEnd.a;
+    grandEndColorParam->getValueAtTime(t, b.gradEndColorR, b.gradEndColorG, b.gradEndColorB,
+                                       b.gradEndColorA);
     b.gradEndXPosition = doubleAt(endXPositionParam, t);
     b.gradEndYPosition = doubleAt(endYPositionParam, t);
     b.gradColorMidpoint = doubleAt(gradColorMidpointParam, t);
@@ -151,22 +131,18 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
     x.weight = choiceAt(weightParam, t);
     x.stretch = choiceAt(fontStretchParam, t);
     x.fontSize = doubleAt(fontSizeParam, t);
-    const Rgba color = colorAt(colorParam, t);
-    x.textColorR = color.r, x.textColorG = color.g, x.textColorB = color.b;
-    x.textColorA = color.a;
+    colorParam->getValueAtTime(t, x.textColorR, x.textColorG, x.textColorB, x.textColorA);
     x.underline = choiceAt(underlineParam, t);
     x.letterSpace = doubleAt(letterSpaceParam, t);
 
     x.enableTextGradient = boolAt(enableTextGradientParam, t);
     x.textGradientType = choiceAt(textGradientTypeParam, t);
-    const Rgba gradStart = colorAt(textGradStartColorParam, t);
-    x.gradTextStartColorR = gradStart.r, x.gradTextStartColorG = gradStart.g;
-    x.gradTextStartColorB = gradStart.b, x.gradTextStartColorA = gradStart.a;
+    textGradStartColorParam->getValueAtTime(t, x.gradTextStartColorR, x.gradTextStartColorG,
+                                            x.gradTextStartColorB, x.gradTextStartColorA);
     x.gradTextStartXPosition = doubleAt(textStartXPositionParam, t);
     x.gradTextStartYPosition = doubleAt(textStartYPositionParam, t);
-    const Rgba gradEnd = colorAt(textGradEndColorParam, t);
-    x.gradTextEndColorR = gradEnd.r, x.gradTextEndColorG = gradEnd.g;
-    x.gradTextEndColorB = gradEnd.b, x.gradTextEndColorA = gradEnd.a;
+    textGradEndColorParam->getValueAtTime(t, x.gradTextEndColorR, x.gradTextEndColorG,
+                                          x.gradTextEndColorB, x.gradTextEndColorA);
     x.gradTextEndXPosition = doubleAt(textEndXPositionParam, t);
     x.gradTextEndYPosition = doubleAt(textEndYPositionParam, t);
     x.gradTextColorMidpoint = doubleAt(textGradColorMidpointParam, t);
@@ -175,9 +151,8 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
     x.dropShadowDirection = doubleAt(dropShadowDirectionParam, t);
     x.dropShadowDistance = doubleAt(dropShadowDistanceParam, t);
     x.dropShadowSoftness = doubleAt(dropShadowSoftnessParam, t);
-    const Rgba shadow = colorAt(dropShadowColorParam, t);
-    x.dropShadowColorR = shadow.r, x.dropShadowColorG = shadow.g, x.dropShadowColorB = shadow.b;
-    x.dropShadowColorA = shadow.a;
+    dropShadowColorParam->getValueAtTime(t, x.dropShadowColorR, x.dropShadowColorG,
+                                         x.dropShadowColorB, x.dropShadowColorA);
 
     x.textReveal = doubleAt(textRevealParam, t);
     x.revealType = choiceAt(revealTypeParam, t);
@@ -192,8 +167,7 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
 
     x.enableTextStroke = boolAt(enableTextStrokeParam, t);
     x.strokeWidth = doubleAt(textStrokeWidthParam, t);
-    const Rgba stroke = colorAt(textStrokeColorParam, t);
-    x.strokeR = stroke.r, x.strokeG = stroke.g, x.strokeB = stroke.b, x.strokeA = stroke.a;
+    textStrokeColorParam->getValueAtTime(t, x.strokeR, x.strokeG, x.strokeB, x.strokeA);
     x.disableText = boolAt(disableTextParam, t);
     x.emojiFont = stringAt(emojiFontParam, t);
 
@@ -201,9 +175,8 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
     x.cursorCharacterOffset = intAt(cursorOffsetParam, t);
     cursorPositionOffsetParam->getValueAtTime(t, x.cursorPositionOffsetX, x.cursorPositionOffsetY);
     x.cursorBlinkRate = intAt(cursorBlinkRateParam, t);
-    const Rgba cursor = colorAt(cursorColorParam, t);
-    x.cursorColorR = cursor.r, x.cursorColorG = cursor.g, x.cursorColorB = cursor.b;
-    x.cursorColorA = cursor.a;
+    cursorColorParam->getValueAtTime(t, x.cursorColorR, x.cursorColorG, x.cursorColorB,
+                                     x.cursorColorA);
     x.cursorWidth = intAt(cursorWidthParam, t);
     x.outputAsLinear = boolAt(outputAsLinearParam, t);
 
@@ -217,8 +190,8 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
 void ParvelinOFXPlugin::setParamsFromBubbleBundle(const BubbleParamsBundle& b) {
     horizontalJustifyParam->setValue(b.horizontalJustify);
     verticalJustifyParam->setValue(b.verticalJustify);
-    setColor(bubbleBGColorParam, b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
-             b.bubbleBGColorA);
+    bubbleBGColorParam->setValue(b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
+                                 b.bubbleBGColorA);
     disableBubbleParam->setValue(b.disableBubble);
     bubbleShapeParam->setValue(b.bubbleShape);
     bubbleSizingParam->setValue(b.bubbleSizing);
@@ -236,27 +209,27 @@ void ParvelinOFXPlugin::setParamsFromBubbleBundle(const BubbleParamsBundle& b) {
     bottomLeftRadiusParam->setValue(b.bottomLeftRadius);
     bottomRightRadiusParam->setValue(b.bottomRightRadius);
     borderWidthParam->setValue(b.borderWidth);
-    setColor(borderColorParam, b.borderColorR, b.borderColorG, b.borderColorB, b.borderColorA);
+    borderColorParam->setValue(b.borderColorR, b.borderColorG, b.borderColorB, b.borderColorA);
     enableBorderGradientParam->setValue(b.borderEnableGrad);
     borderGradientTypeParam->setValue(b.borderGradientType);
-    setColor(borderStartColorParam, b.borderStartColorR, b.borderStartColorG, b.borderStartColorB,
-             b.borderStartColorA);
+    borderStartColorParam->setValue(b.borderStartColorR, b.borderStartColorG, b.borderStartColorB,
+                                    b.borderStartColorA);
     borderStartXPositionParam->setValue(b.borderGradStartXPosition);
     borderStartYPositionParam->setValue(b.borderGradStartYPosition);
-    setColor(borderEndColorParam, b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
-             b.borderEndColorA);
+    borderEndColorParam->setValue(b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
+                                  b.borderEndColorA);
     borderEndXPositionParam->setValue(b.borderGradEndXPosition);
     borderEndYPositionParam->setValue(b.borderGradEndYPosition);
     borderGradColorMidpointParam->setValue(b.borderGradColorMidpoint);
     isolateBorderParam->setValue(b.isolateBorder);
     enableGradientParam->setValue(b.enableGradient);
     gradientTypeParam->setValue(b.gradientType);
-    setColor(gradStartColorParam, b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
-             b.gradStartColorA);
+    gradStartColorParam->setValue(b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
+                                  b.gradStartColorA);
     startXPositionParam->setValue(b.gradStartXPosition);
     startYPositionParam->setValue(b.gradStartYPosition);
-    setColor(grandEndColorParam, b.gradEndColorR, b.gradEndColorG, b.gradEndColorB,
-             b.gradEndColorA);
+    grandEndColorParam->setValue(b.gradEndColorR, b.gradEndColorG, b.gradEndColorB,
+                                 b.gradEndColorA);
     endXPositionParam->setValue(b.gradEndXPosition);
     endYPositionParam->setValue(b.gradEndYPosition);
     gradColorMidpointParam->setValue(b.gradColorMidpoint);
@@ -276,17 +249,17 @@ void ParvelinOFXPlugin::setParamsFromTextBundle(const TextParamsBundle& x) {
     fontSizeParam->setValue(x.fontSize);
     alignmentParam->setValue(x.alignment);
     attrListParam->setValue(x.attrList);
-    setColor(colorParam, x.textColorR, x.textColorG, x.textColorB, x.textColorA);
+    colorParam->setValue(x.textColorR, x.textColorG, x.textColorB, x.textColorA);
     underlineParam->setValue(x.underline);
     letterSpaceParam->setValue(x.letterSpace);
     enableTextGradientParam->setValue(x.enableTextGradient);
     textGradientTypeParam->setValue(x.textGradientType);
-    setColor(textGradStartColorParam, x.gradTextStartColorR, x.gradTextStartColorG,
-             x.gradTextStartColorB, x.gradTextStartColorA);
+    textGradStartColorParam->setValue(x.gradTextStartColorR, x.gradTextStartColorG,
+                                      x.gradTextStartColorB, x.gradTextStartColorA);
     textStartXPositionParam->setValue(x.gradTextStartXPosition);
     textStartYPositionParam->setValue(x.gradTextStartYPosition);
-    setColor(textGradEndColorParam, x.gradTextEndColorR, x.gradTextEndColorG, x.gradTextEndColorB,
-             x.gradTextEndColorA);
+    textGradEndColorParam->setValue(x.gradTextEndColorR, x.gradTextEndColorG, x.gradTextEndColorB,
+                                    x.gradTextEndColorA);
     textEndXPositionParam->setValue(x.gradTextEndXPosition);
     textEndYPositionParam->setValue(x.gradTextEndYPosition);
     textGradColorMidpointParam->setValue(x.gradTextColorMidpoint);
@@ -301,18 +274,18 @@ void ParvelinOFXPlugin::setParamsFromTextBundle(const TextParamsBundle& x) {
     mistakeCharsetParam->setValue(x.mistakeCharset);
     enableTextStrokeParam->setValue(x.enableTextStroke);
     textStrokeWidthParam->setValue(x.strokeWidth);
-    setColor(textStrokeColorParam, x.strokeR, x.strokeG, x.strokeB, x.strokeA);
+    textStrokeColorParam->setValue(x.strokeR, x.strokeG, x.strokeB, x.strokeA);
     enableDropShadowParam->setValue(x.enableDropShadow);
     dropShadowDirectionParam->setValue(x.dropShadowDirection);
     dropShadowDistanceParam->setValue(x.dropShadowDistance);
     dropShadowSoftnessParam->setValue(x.dropShadowSoftness);
-    setColor(dropShadowColorParam, x.dropShadowColorR, x.dropShadowColorG, x.dropShadowColorB,
-             x.dropShadowColorA);
+    dropShadowColorParam->setValue(x.dropShadowColorR, x.dropShadowColorG, x.dropShadowColorB,
+                                   x.dropShadowColorA);
     disableTextParam->setValue(x.disableText);
     enableTextCursorParam->setValue(x.enableTextCursor);
     cursorOffsetParam->setValue(x.cursorCharacterOffset);
     cursorPositionOffsetParam->setValue(x.cursorPositionOffsetX, x.cursorPositionOffsetY);
     cursorBlinkRateParam->setValue(x.cursorBlinkRate);
-    setColor(cursorColorParam, x.cursorColorR, x.cursorColorG, x.cursorColorB, x.cursorColorA);
+    cursorColorParam->setValue(x.cursorColorR, x.cursorColorG, x.cursorColorB, x.cursorColorA);
     cursorWidthParam->setValue(x.cursorWidth);
 }
