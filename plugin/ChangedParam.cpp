@@ -153,12 +153,13 @@ void ParvelinOFXPlugin::applyPreset(double t) {
     if (!getDefaultOutputAsLinear(pluginConfig, OFX::getImageEffectHostDescription()->hostName)) {
         // The cursor colour is not part of a preset: keep the user's own instead of encoding it
         // once more on every preset applied.
-        const TextParamsBundle before = record;
+        const double cursor[4] = {record.cursorColorR, record.cursorColorG, record.cursorColorB,
+                                  record.cursorColorA};
         linearizeParamBundles(bubble, record);
-        record.cursorColorR = before.cursorColorR;
-        record.cursorColorG = before.cursorColorG;
-        record.cursorColorB = before.cursorColorB;
-        record.cursorColorA = before.cursorColorA;
+        record.cursorColorR = cursor[0];
+        record.cursorColorG = cursor[1];
+        record.cursorColorB = cursor[2];
+        record.cursorColorA = cursor[3];
     }
     setParamsFromBubbleBundle(bubble);
     setParamsFromTextBundle(record);
