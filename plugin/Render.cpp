@@ -55,31 +55,29 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
         clearImage(out.get());
     }
 
-    BubbleParamsBundle bubble{};
-    TextParamsBundle text;
-    std::string shown;
-    OfxRectD rod{0, 0, 0, 0};
+    // The records are built outside the text-engine lock: only measuring and drawing text need it.
+    BubbleParamsBundle bubble = getBubbleParamsBundle(t);
+    TextParamsBundle text = getTextParamsBundle(t);
+    std::string shown = text.textMessage;
+
     bool bubbleOff = false;
+    disableBubbleParam->getValueAtTime(t, bubbleOff);
+    double reveal = 1.0;
+    textRevealParam->getValueAtTime(t, reveal);
+    int revealType = 0;
+    revealTypeParam->getValueAtTime(t, revealType);
+    bool humanize = false;
+    enableHumanizeParam->getValue(humanize);
+    // The record holds the instance's typing state as it was when the record was built,
+    // so the drawn text and the measured rectangle come from the same state.
+    if (humanize) {
+        shown = text.typeWriter.getMessageAtFrameTime(t);
+    } else if (reveal != 1.0) {
+        shown = revealText(shown, revealType, reveal);
+    }
+    OfxRectD rod{0, 0, 0, 0};
     {
         TextEngineLock engine = lockTextEngine();
-        bubble = getBubbleParamsBundle(t);
-        text = getTextParamsBundle(t);
-        shown = text.textMessage;
-
-        disableBubbleParam->getValueAtTime(t, bubbleOff);
-        double reveal = 1.0;
-        textRevealParam->getValueAtTime(t, reveal);
-        int revealType = 0;
-        revealTypeParam->getValueAtTime(t, revealType);
-        bool humanize = false;
-        enableHumanizeParam->getValue(humanize);
-        // The record holds the instance's typing state as it was when the record was built,
-        // so the drawn text and the measured rectangle come from the same state.
-        if (humanize) {
-            shown = text.typeWriter.getMessageAtFrameTime(t);
-        } else if (reveal != 1.0) {
-            shown = revealText(shown, revealType, reveal);
-        }
         getTextMessageRod(rod, text, bubble);
     }
 
@@ -131,11 +129,11 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 bool ParvelinOFXPlugin::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args,
                                               OfxRectD& rod) {
     const double t = args.time;
+    TextParamsBundle text = getTextParamsBundle(t);
+    BubbleParamsBundle bubble = getBubbleParamsBundle(t);
     OfxRectD r{0, 0, 0, 0};
     {
         TextEngineLock engine = lockTextEngine();
-        TextParamsBundle text = getTextParamsBundle(t);
-        BubbleParamsBundle bubble = getBubbleParamsBundle(t);
         getTextMessageRod(r, text, bubble);
     }
 
