@@ -27,6 +27,86 @@ cairo_surface_t* createLayerSurface(int width, int height) {
     return cairo_image_surface_create(layerSurfaceFormat(), width, height);
 }
 
+namespace {
+
+const cairo_user_data_key_t layerWindowKey = {0};
+
+void deleteLayerWindow(void* data) {
+    delete static_cast<LayerWindow*>(data);
+}
+
+// [first, end) of the full layer's columns (or rows) n with a1 <= int(n + origin) < a2, grown by
+// margin and kept within [0, full). int() truncates toward zero, so one more on either side.
+void layerSpan(int full, double origin, int a1, int a2, int margin, int& first, int& end) {
+    first = end = 0;
+    if (full <= 0 || a2 <= a1 || !std::isfinite(origin)) {
+        return;
+    }
+    const double lo = std::floor(a1 - origin) - 1.0 - margin;
+    const double hi = std::ceil(a2 - origin) + 1.0 + margin;
+    first = static_cast<int>(std::min(std::max(lo, 0.0), static_cast<double>(full)));
+    end = static_cast<int>(std::min(std::max(hi, 0.0), static_cast<double>(full)));
+    if (end < first) {
+        end = first;
+    }
+}
+
+} // namespace
+
+LayerWindow layerWindowOver(int fullWidth, int fullHeight, double x1, double y1, int ax1, int ay1,
+                            int ax2, int ay2, int margin) {
+    LayerWindow window;
+    window.fullWidth = std::max(fullWidth, 0);
+    window.fullHeight = std::max(fullHeight, 0);
+    margin = std::max(margin, 0);
+    int end = 0;
+    layerSpan(window.fullWidth, x1, ax1, ax2, margin, window.x, end);
+    window.width = end - window.x;
+    layerSpan(window.fullHeight, y1, ay1, ay2, margin, window.y, end);
+    window.height = end - window.y;
+    if (window.empty()) {
+        window.width = window.height = 0;
+    }
+    return window;
+}
+
+LayerWindow wholeLayer(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    return LayerWindow{0, 0, width, height, width, height};
+}
+
+cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY) {
+    cairo_surface_t* surface =
+        createLayerSurface(std::max(window.width, 0), std::max(window.height, 0));
+    cairo_surface_set_device_scale(surface, scaleX, scaleY);
+    cairo_surface_set_device_offset(surface, -static_cast<double>(window.x),
+                                    -static_cast<double>(window.y));
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        auto* record = new LayerWindow(window);
+        if (cairo_surface_set_user_data(surface, &layerWindowKey, record, deleteLayerWindow) !=
+            CAIRO_STATUS_SUCCESS) {
+            delete record;
+        }
+    }
+    return surface;
+}
+
+LayerWindow layerWindowOf(cairo_surface_t* surface) {
+    if (!surface) {
+        return LayerWindow{};
+    }
+    if (const auto* window = static_cast<const LayerWindow*>(
+            cairo_surface_get_user_data(surface, &layerWindowKey))) {
+        return *window;
+    }
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return LayerWindow{};
+    }
+    return wholeLayer(cairo_image_surface_get_width(surface),
+                      cairo_image_surface_get_height(surface));
+}
+
 FloatImage::FloatImage(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0.0f) {}
@@ -79,16 +159,19 @@ LayerPixels::LayerPixels(cairo_surface_t* surface) : surface_(surface) {
     if (!data) {
         return;
     }
+    const LayerWindow window = layerWindowOf(surface_);
     switch (cairo_image_surface_get_format(surface_)) {
 #if PARVELIN_HAS_RGBA128F
     case CAIRO_FORMAT_RGBA128F:
-        view_ = FloatImageView{reinterpret_cast<float*>(data), width, height,
-                               stride / static_cast<int>(sizeof(float))};
+        view_ = FloatImageView{reinterpret_cast<float*>(data),           width,    height,
+                               stride / static_cast<int>(sizeof(float)), window.x, window.y};
         break;
 #endif
     case CAIRO_FORMAT_ARGB32:
         copy_ = FloatImage(width, height);
         view_ = copy_.view();
+        view_.originX = window.x;
+        view_.originY = window.y;
         isCopy_ = true;
         for (int y = 0; y < height; ++y) {
             argb32RowToFloat(data + static_cast<std::ptrdiff_t>(y) * stride, view_.row(y), width);

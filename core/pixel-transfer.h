@@ -23,9 +23,9 @@ void brightenFloatImage(const FloatImageView& image, double fr, double fg, doubl
 void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double fb);
 
 // Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
-// to R, G, B, A, or null where the image has no pixel). View pixel (c, r) lands on image pixel
-// (int(c + x1), int(y1 + r)). Rows of large views run in parallel; every image pixel is written
-// by one thread.
+// to R, G, B, A, or null where the image has no pixel). View pixel (c, r), the full layer's pixel
+// (c + originX, r + originY), lands on image pixel (int(c + originX + x1), int(y1 + r + originY)).
+// Rows of large views run in parallel; every image pixel is written by one thread.
 template <typename PixelAt>
 void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
                                   PixelAt pixelAt) {
@@ -38,9 +38,9 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
 #pragma omp parallel for schedule(static) if (parallel)
     for (int r = 0; r < height; ++r) {
         const float* row = image.row(r);
-        const int y = static_cast<int>(y1 + r);
+        const int y = static_cast<int>(y1 + (r + image.originY));
         for (int c = 0; c < width; ++c) {
-            float* d = pixelAt(static_cast<int>(c + x1), y);
+            float* d = pixelAt(static_cast<int>((c + image.originX) + x1), y);
             if (!d) {
                 continue;
             }
@@ -63,9 +63,9 @@ void compositeFloatImageOverBytes(const FloatImageView& image, double x1, double
     }
     for (int r = 0; r < image.height; ++r) {
         const float* row = image.row(r);
-        const int y = static_cast<int>(y1 + r);
+        const int y = static_cast<int>(y1 + (r + image.originY));
         for (int c = 0; c < image.width; ++c) {
-            unsigned char* d = pixelAt(static_cast<int>(c + x1), y);
+            unsigned char* d = pixelAt(static_cast<int>((c + image.originX) + x1), y);
             if (!d) {
                 continue;
             }

@@ -12,6 +12,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -28,12 +29,12 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 using ImagePtr = std::unique_ptr<OFX::Image>;
 
-// A layer surface covering the text-message rectangle, with the device scale that maps
-// canonical units to Output pixels.
-SurfacePtr createScaledLayer(int width, int height, double scaleX, double scaleY) {
-    SurfacePtr surface(createLayerSurface(width, height));
-    cairo_surface_set_device_scale(surface.get(), scaleX, scaleY);
-    return surface;
+// The Output's pixels that this render fills: the render window within the image's bounds.
+OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
+    const OfxRectI bounds = out.getBounds();
+    const OfxRectI window = args.renderWindow;
+    return OfxRectI{std::max(bounds.x1, window.x1), std::max(bounds.y1, window.y1),
+                    std::min(bounds.x2, window.x2), std::min(bounds.y2, window.y2)};
 }
 
 } // namespace
@@ -89,16 +90,25 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     const OfxRectD dest{rod.x1 * scaleX, rod.y1 * scaleY, rod.x2 * scaleX, rod.y2 * scaleY};
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
+    // Each layer is drawn only over the part of the text-message rectangle that lands in the
+    // render area, in the full layer's coordinates; the text also over the drop shadow's reach.
+    const OfxRectI area = renderArea(args, *out);
+    const auto layerWindow = [&](int margin) {
+        return layerWindowOver(width, height, dest.x1, dest.y1, area.x1, area.y1, area.x2, area.y2,
+                               margin);
+    };
 
-    if (!bubbleOff) {
-        SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+    const LayerWindow bubbleWindow = layerWindow(0);
+    if (!bubbleOff && !bubbleWindow.empty()) {
+        SurfacePtr surface(createLayerSurface(bubbleWindow, scaleX, scaleY));
         ContextPtr context(cairo_create(surface.get()));
         drawBubble(context.get(), width, height, bubble);
         copyCairoImageToOfx(surface.get(), out.get(), dest);
     }
 
-    if (!text.disableText) {
-        SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+    const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
+    if (!text.disableText && !textWindow.empty()) {
+        SurfacePtr surface(createLayerSurface(textWindow, scaleX, scaleY));
         ContextPtr context(cairo_create(surface.get()));
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
