@@ -220,7 +220,8 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
         copyWindow.y = first;
         copyWindow.height = end - first;
     }
-    cairo_surface_t* copy = createLayerSurface(copyWindow, scaleX, scaleY);
+    // Painted over whole with SOURCE: no need to clear it first.
+    cairo_surface_t* copy = createLayerSurface(copyWindow, scaleX, scaleY, false);
     cairo_t* copyContext = cairo_create(copy);
     if (!unflippedTarget) {
         cairo_scale(copyContext, 1.0, -1.0);

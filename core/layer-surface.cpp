@@ -76,9 +76,60 @@ LayerWindow wholeLayer(int width, int height) {
     return LayerWindow{0, 0, width, height, width, height};
 }
 
-cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY) {
-    cairo_surface_t* surface =
-        createLayerSurface(std::max(window.width, 0), std::max(window.height, 0));
+namespace {
+
+struct ScratchSurfaceMemory {
+    ScratchBuffers* owner;
+    void* block;
+};
+
+const cairo_user_data_key_t scratchMemoryKey = {0};
+
+void releaseScratchMemory(void* data) {
+    auto* memory = static_cast<ScratchSurfaceMemory*>(data);
+    memory->owner->release(memory->block);
+    delete memory;
+}
+
+// An image surface on a block of the thread's scratch buffers, or null without them.
+cairo_surface_t* createScratchSurface(int width, int height, bool cleared) {
+    ScratchBuffers* buffers = boundScratchBuffers();
+    if (!buffers || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    const cairo_format_t format = layerSurfaceFormat();
+    const int stride = cairo_format_stride_for_width(format, width);
+    if (stride <= 0) {
+        return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+    void* block = buffers->acquire(bytes);
+    if (cleared) {
+        std::memset(block, 0, bytes);
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(block), format, width, height, stride);
+    auto* memory = new ScratchSurfaceMemory{buffers, block};
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &scratchMemoryKey, memory, releaseScratchMemory) !=
+            CAIRO_STATUS_SUCCESS) {
+        releaseScratchMemory(memory);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+} // namespace
+
+cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY,
+                                    bool cleared) {
+    const int width = std::max(window.width, 0);
+    const int height = std::max(window.height, 0);
+    cairo_surface_t* surface = createScratchSurface(width, height, cleared);
+    if (!surface) {
+        surface = createLayerSurface(width, height);
+    }
     cairo_surface_set_device_scale(surface, scaleX, scaleY);
     cairo_surface_set_device_offset(surface, -static_cast<double>(window.x),
                                     -static_cast<double>(window.y));
@@ -168,10 +219,9 @@ LayerPixels::LayerPixels(cairo_surface_t* surface) : surface_(surface) {
         break;
 #endif
     case CAIRO_FORMAT_ARGB32:
-        copy_ = FloatImage(width, height);
-        view_ = copy_.view();
-        view_.originX = window.x;
-        view_.originY = window.y;
+        copy_ = std::make_unique<ScratchBlock>(static_cast<std::size_t>(width) * height * 4 *
+                                               sizeof(float));
+        view_ = FloatImageView{copy_->as<float>(), width, height, 4 * width, window.x, window.y};
         isCopy_ = true;
         for (int y = 0; y < height; ++y) {
             argb32RowToFloat(data + static_cast<std::ptrdiff_t>(y) * stride, view_.row(y), width);

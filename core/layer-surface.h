@@ -1,8 +1,11 @@
 #pragma once
 
+#include "scratch-buffers.h"
+
 #include <cairo.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // Layers (bubble, text, drop shadow) are drawn on cairo image surfaces of one format: 128-bit
@@ -40,10 +43,13 @@ LayerWindow layerWindowOver(int fullWidth, int fullHeight, double x1, double y1,
 // The whole of a full layer.
 LayerWindow wholeLayer(int width, int height);
 
-// A new, transparent surface of the layer format for that part of a full layer, with the device
-// scale and a device offset, so that drawing in the full layer's coordinates puts on it exactly
-// the pixels the full layer would hold there. The caller destroys it.
-cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY);
+// A new surface of the layer format for that part of a full layer, with the device scale and a
+// device offset, so that drawing in the full layer's coordinates puts on it exactly the pixels
+// the full layer would hold there. Transparent unless cleared is false (for a surface that is
+// painted over whole). Its memory comes from the thread's scratch buffers when a lease has
+// bound some (ScratchPool). The caller destroys it.
+cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY,
+                                    bool cleared = true);
 
 // The part of a full layer that a surface holds: what createLayerSurface(window, ...) gave it,
 // otherwise the whole surface.
@@ -99,7 +105,7 @@ public:
 
 private:
     cairo_surface_t* surface_;
-    FloatImage copy_;
+    std::unique_ptr<ScratchBlock> copy_;
     FloatImageView view_;
     bool isCopy_ = false;
 };

@@ -34,8 +34,8 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
     }
     const int width = image.width;
     const int height = image.height;
-    const bool parallel = worthParallel(static_cast<long>(width) * height);
-#pragma omp parallel for schedule(static) if (parallel)
+    const int threads = parallelThreads(static_cast<long>(width) * height);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int r = 0; r < height; ++r) {
         const float* row = image.row(r);
         const int y = static_cast<int>(y1 + (r + image.originY));

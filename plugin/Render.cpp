@@ -49,6 +49,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     if (!out) {
         OFX::throwSuiteStatusException(kOfxStatFailed);
     }
+    // Before every surface of the frame, so that it ends after them.
+    ScratchPool::Lease scratch(renderScratch);
 
     if (sourceClip && sourceClip->isConnected() && !hasZeroRod(sourceClip, t)) {
         clearImageAndCopySource(src.get(), out.get());

@@ -1,0 +1,106 @@
+#include "scratch-buffers.h"
+
+#include <algorithm>
+
+namespace {
+
+// Trivially destructible, so nothing runs at thread exit after the module is gone.
+thread_local ScratchBuffers* boundBuffers = nullptr;
+
+} // namespace
+
+void* ScratchBuffers::acquire(std::size_t bytes) {
+    bytes = std::max<std::size_t>(bytes, 1);
+    // The smallest idle block that is large enough, else the largest idle one grown.
+    Block* fit = nullptr;
+    Block* largest = nullptr;
+    for (Block& block : blocks_) {
+        if (block.inUse) {
+            continue;
+        }
+        if (block.size >= bytes && (!fit || block.size < fit->size)) {
+            fit = &block;
+        }
+        if (!largest || block.size > largest->size) {
+            largest = &block;
+        }
+    }
+    if (!fit) {
+        if (!largest) {
+            blocks_.emplace_back();
+            largest = &blocks_.back();
+        }
+        largest->data.reset();
+        largest->size = 0;
+        largest->data.reset(new unsigned char[bytes]);
+        largest->size = bytes;
+        fit = largest;
+    }
+    fit->inUse = true;
+    return fit->data.get();
+}
+
+void ScratchBuffers::release(void* block) {
+    for (Block& b : blocks_) {
+        if (b.data.get() == block) {
+            b.inUse = false;
+            return;
+        }
+    }
+}
+
+std::size_t ScratchBuffers::heldBytes() const {
+    std::size_t total = 0;
+    for (const Block& block : blocks_) {
+        total += block.size;
+    }
+    return total;
+}
+
+ScratchPool::Lease::Lease(ScratchPool& pool) : pool_(pool), previous_(boundBuffers) {
+    {
+        std::lock_guard<std::mutex> lock(pool_.mutex_);
+        if (!pool_.idle_.empty()) {
+            buffers_ = std::move(pool_.idle_.back());
+            pool_.idle_.pop_back();
+        }
+    }
+    if (!buffers_) {
+        buffers_ = std::make_unique<ScratchBuffers>();
+    }
+    boundBuffers = buffers_.get();
+}
+
+ScratchPool::Lease::~Lease() {
+    boundBuffers = previous_;
+    std::lock_guard<std::mutex> lock(pool_.mutex_);
+    pool_.idle_.push_back(std::move(buffers_));
+}
+
+std::size_t ScratchPool::heldBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t total = 0;
+    for (const auto& buffers : idle_) {
+        total += buffers->heldBytes();
+    }
+    return total;
+}
+
+ScratchBuffers* boundScratchBuffers() {
+    return boundBuffers;
+}
+
+ScratchBlock::ScratchBlock(std::size_t bytes) : owner_(boundBuffers), data_(nullptr) {
+    if (owner_) {
+        data_ = owner_->acquire(bytes);
+    } else {
+        own_.reset(new unsigned char[std::max<std::size_t>(bytes, 1)]);
+        data_ = own_.get();
+    }
+}
+
+ScratchBlock::~ScratchBlock() {
+    if (owner_) {
+        owner_->release(data_);
+    }
+}
