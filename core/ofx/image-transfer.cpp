@@ -1,9 +1,11 @@
 #include "image-transfer.h"
 
+#include "parallel-work.h"
 #include "pixel-transfer.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 void clearImage(OFX::Image* image) {
@@ -142,7 +144,86 @@ void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const O
     }
 }
 
+namespace {
+
+// The first column in [0, n) whose image column is at least x, image columns growing with the
+// column (int() truncates toward zero, which keeps them in order).
+template <typename Column> int firstColumnAtLeast(int n, int x, Column column) {
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (column(mid) < x) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+// An ARGB32 layer OVER a float RGBA image, straight from its bytes: each byte becomes the float
+// the layer's float view would hold, and each row is clipped to the image once.
+void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const OfxRectD& rect) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    char* base = static_cast<char*>(image.getPixelData());
+    if (!data || !base) {
+        return;
+    }
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const LayerWindow window = layerWindowOf(surface);
+    const OfxRectI bounds = image.getBounds();
+    const std::ptrdiff_t rowBytes = image.getRowBytes();
+    const std::ptrdiff_t pixelBytes = image.getPixelBytes();
+    const double x1 = rect.x1, y1 = rect.y1;
+    const int originX = window.x, originY = window.y;
+    const auto column = [=](int c) { return static_cast<int>((c + originX) + x1); };
+    const int first = firstColumnAtLeast(width, bounds.x1, column);
+    const int end = firstColumnAtLeast(width, bounds.x2, column);
+    if (first >= end) {
+        return;
+    }
+    constexpr float scale = 1.0f / 255.0f;
+    const int threads = parallelThreads(static_cast<long>(end - first) * height);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int r = 0; r < height; ++r) {
+        const int y = static_cast<int>(y1 + (r + originY));
+        if (y < bounds.y1 || y >= bounds.y2) {
+            continue;
+        }
+        char* row = base + static_cast<std::ptrdiff_t>(y - bounds.y1) * rowBytes;
+        const unsigned char* in = data + static_cast<std::ptrdiff_t>(r) * stride;
+        for (int c = first; c < end; ++c) {
+            std::uint32_t word;
+            std::memcpy(&word, in + 4 * c, sizeof word);
+            if (word == 0) {
+                continue; // transparent: the pixel stays as it is
+            }
+            float* d = reinterpret_cast<float*>(
+                row + static_cast<std::ptrdiff_t>(column(c) - bounds.x1) * pixelBytes);
+            const float s0 = static_cast<float>((word >> 16) & 0xffu) * scale;
+            const float s1 = static_cast<float>((word >> 8) & 0xffu) * scale;
+            const float s2 = static_cast<float>(word & 0xffu) * scale;
+            const float s3 = static_cast<float>(word >> 24) * scale;
+            d[0] = (1.0f - s3) * d[0] + s0;
+            d[1] = (1.0f - s3) * d[1] + s1;
+            d[2] = (1.0f - s3) * d[2] + s2;
+            d[3] = (1.0f - s3) * d[3] + s3;
+        }
+    }
+}
+
+} // namespace
+
 void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect) {
+    if (surface && image && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
+        image->getPixelDepth() == OFX::eBitDepthFloat) {
+        compositeArgb32OverFloat(surface, *image, rect);
+        return;
+    }
     LayerPixels layer(surface);
     copyFloatImageToOfx(layer.view(), image, rect);
 }
