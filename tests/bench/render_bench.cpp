@@ -149,7 +149,6 @@ void measureRow(const Row& row, int runs) {
     instance.setSourceImage(
         ofxtest::Image::filled({0, 0, row.width, row.height}, {0.5f, 0.5f, 0.5f, 1.0f}));
     row.setUp(instance);
-    const double floor = memoryFloorMilliseconds(runs, row.width, row.height);
 
     // The peak resident size from here on, less the Output frame the host allocates.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -169,8 +168,11 @@ void measureRow(const Row& row, int runs) {
                 .count());
     }
     const double warm = median(times);
+    // After the peak is read: the floor's buffers would otherwise be resident beforehand.
+    const long peakKilobytes = statusKilobytes("VmHWM:");
+    const double floor = memoryFloorMilliseconds(runs, row.width, row.height);
     const double frameMegabytes = double(row.width) * row.height * 16 / 1048576.0;
-    const double peak = (statusKilobytes("VmHWM:") - before) / 1024.0 - frameMegabytes;
+    const double peak = (peakKilobytes - before) / 1024.0 - frameMegabytes;
     std::printf("%-44s %9.2f %8.2f %9.2f %8.2f %8.2f %11.1f %5d\n", row.name, warm, warm / floor,
                 first.count(), first.count() / floor, floor, std::max(peak, 0.0), warmRuns);
     std::fflush(stdout);
