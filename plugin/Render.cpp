@@ -29,10 +29,14 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 using ImagePtr = std::unique_ptr<OFX::Image>;
 
-// The Output's pixels that this render fills: the render window within the image's bounds.
+// The Output's pixels that this render fills: the render window within the image's bounds, or
+// all of them when the host gives no window.
 OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
     const OfxRectI bounds = out.getBounds();
     const OfxRectI window = args.renderWindow;
+    if (window.x2 <= window.x1 || window.y2 <= window.y1) {
+        return bounds;
+    }
     return OfxRectI{std::max(bounds.x1, window.x1), std::max(bounds.y1, window.y1),
                     std::min(bounds.x2, window.x2), std::min(bounds.y2, window.y2)};
 }

@@ -3,9 +3,9 @@
 // short and long messages, a fixed bubble far larger than the frame), each in a process of its
 // own, with the first render after load beside the warm median and the peak memory a render
 // takes above the frame buffers; then what the reuse of an unchanged font configuration saves.
-// Run by hand: build/tests/render_bench [renders] [--skip NAME-PART]... (default 30 renders per
-// figure; rows whose name contains a skipped part are left out). Figures are medians; runs
-// with and without reuse alternate in rounds, so that a change of load on the machine meets
+// Run by hand: build/tests/render_bench [renders] [--table-only] [--skip NAME-PART]... (default 30
+// renders per figure; rows whose name contains a skipped part are left out). Figures are medians;
+// runs with and without reuse alternate in rounds, so that a change of load on the machine meets
 // both alike.
 #include "TestHost.h"
 
@@ -170,11 +170,16 @@ void measureRow(const Row& row, int runs) {
     const double warm = median(times);
     // After the peak is read: the floor's buffers would otherwise be resident beforehand.
     const long peakKilobytes = statusKilobytes("VmHWM:");
+    // The host's own cost and the plug-in's clear and copy: the same frame with both layers off.
+    instance.setParam("disableBubble", true);
+    instance.setParam("disableText", true);
+    const double layersOff = medianMilliseconds(warmRuns, [&] { instance.render(0.0); });
     const double floor = memoryFloorMilliseconds(runs, row.width, row.height);
     const double frameMegabytes = double(row.width) * row.height * 16 / 1048576.0;
     const double peak = (peakKilobytes - before) / 1024.0 - frameMegabytes;
-    std::printf("%-44s %9.2f %8.2f %9.2f %8.2f %8.2f %11.1f %5d\n", row.name, warm, warm / floor,
-                first.count(), first.count() / floor, floor, std::max(peak, 0.0), warmRuns);
+    std::printf("%-44s %9.2f %8.2f %9.2f %8.2f %9.2f %8.2f %8.2f %9.1f %5d\n", row.name, warm,
+                warm / floor, first.count(), first.count() / floor, layersOff,
+                (warm - layersOff + floor) / floor, floor, std::max(peak, 0.0), warmRuns);
     std::fflush(stdout);
 }
 
@@ -207,8 +212,8 @@ void printTable(int runs, const std::vector<std::string>& skipped) {
     };
     std::printf("float RGBA frames, preset \"Blue Message\", drop shadow on, %d OpenMP threads\n",
                 omp_get_max_threads());
-    std::printf("%-44s %9s %8s %9s %8s %8s %11s %5s\n", "frame", "median ms", "x floor", "first ms",
-                "x floor", "floor ms", "peak MB", "runs");
+    std::printf("%-44s %9s %8s %9s %8s %9s %8s %8s %9s %5s\n", "frame", "median ms", "x floor",
+                "first ms", "x floor", "off ms", "x floor*", "floor ms", "peak MB", "runs");
     for (const Row& row : rows) {
         const bool skip = std::any_of(skipped.begin(), skipped.end(), [&](const std::string& s) {
             return std::string(row.name).find(s) != std::string::npos;
@@ -230,7 +235,11 @@ void printTable(int runs, const std::vector<std::string>& skipped) {
             std::printf("%-44s failed (status %d)\n", row.name, status);
         }
     }
-    std::printf("peak MB: resident memory a render takes above the Source and Output frames\n\n");
+    std::printf(
+        "off ms: the same frame with bubble and text disabled (the host's own cost and the\n"
+        "plug-in's clear and copy); x floor*: (median - off + floor) / floor, the host's\n"
+        "cost taken out. peak MB: resident memory the renders take above the Output frame,\n"
+        "the test host's own copies included\n\n");
 }
 
 } // namespace
@@ -238,8 +247,11 @@ void printTable(int runs, const std::vector<std::string>& skipped) {
 int main(int argc, char** argv) {
     int runs = 30;
     std::vector<std::string> skipped;
+    bool tableOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--skip") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--table-only") == 0) {
+            tableOnly = true;
+        } else if (std::strcmp(argv[i], "--skip") == 0 && i + 1 < argc) {
             skipped.push_back(argv[++i]);
         } else {
             runs = std::max(kRounds, std::atoi(argv[i]));
@@ -252,6 +264,9 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
     printTable(runs, skipped);
+    if (tableOnly) {
+        return 0;
+    }
 
     ofxtest::TestHost host(PARVELIN_BUNDLE);
     ofxtest::Instance instance = host.createInstance(kOfxImageEffectContextGeneral);
