@@ -25,7 +25,7 @@ QPalette getQTColorPalette() {
     palette.setBrush(QPalette::All, QPalette::Base, QColor(15, 15, 15));
     palette.setBrush(QPalette::All, QPalette::AlternateBase, dark);
     palette.setBrush(QPalette::All, QPalette::ToolTipBase, QColor(Qt::white));
-    palette.setBrush(QPalette::All, QPalette::ToolTipText, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::ToolTipText, QColor(Qt::black)); // on the white base
     palette.setBrush(QPalette::All, QPalette::Text, QColor(Qt::white));
     palette.setBrush(QPalette::All, QPalette::PlaceholderText, QColor(Qt::white));
     palette.setBrush(QPalette::All, QPalette::Button, dark);

@@ -247,6 +247,14 @@ TEST_F(HelperRunTest, EditorFirstReadingStopsAtTheSecondMarker) {
     EXPECT_EQ(readFile(output), "");
 }
 
+TEST(HelperPalette, TooltipTextIsBlackOnTheWhiteBase) {
+    const QPalette palette = getQTColorPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_EQ(palette.color(group, QPalette::ToolTipBase), QColor(Qt::white)) << group;
+        EXPECT_EQ(palette.color(group, QPalette::ToolTipText), QColor(Qt::black)) << group;
+    }
+}
+
 // The built program over its pipes.
 class HelperProcessTest : public ::testing::Test {
 protected:
