@@ -186,7 +186,8 @@ static std::uint32_t floatToByte(float value) {
     if (value >= 1.0f) {
         return 255;
     }
-    return static_cast<std::uint32_t>(std::lround(value * 255.0f));
+    // Rounded half away from zero, as lround does: exact in double for a positive float.
+    return static_cast<std::uint32_t>(static_cast<double>(value * 255.0f) + 0.5);
 }
 
 void floatRowToArgb32(const float* in, unsigned char* out, int width) {

@@ -185,6 +185,12 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
     if (first >= end) {
         return;
     }
+    // The image column of every layer column, worked out once for all rows.
+    ScratchBlock offsetBlock(sizeof(std::ptrdiff_t) * static_cast<std::size_t>(end - first));
+    std::ptrdiff_t* offsets = offsetBlock.as<std::ptrdiff_t>();
+    for (int c = first; c < end; ++c) {
+        offsets[c - first] = static_cast<std::ptrdiff_t>(column(c) - bounds.x1) * pixelBytes;
+    }
     constexpr float scale = 1.0f / 255.0f;
     const int threads = parallelThreads(static_cast<long>(end - first) * height);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
@@ -194,15 +200,14 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
             continue;
         }
         char* row = base + static_cast<std::ptrdiff_t>(y - bounds.y1) * rowBytes;
-        const unsigned char* in = data + static_cast<std::ptrdiff_t>(r) * stride;
-        for (int c = first; c < end; ++c) {
+        const unsigned char* in = data + static_cast<std::ptrdiff_t>(r) * stride + 4 * first;
+        for (int i = 0; i < end - first; ++i) {
             std::uint32_t word;
-            std::memcpy(&word, in + 4 * c, sizeof word);
+            std::memcpy(&word, in + 4 * i, sizeof word);
             if (word == 0) {
                 continue; // transparent: the pixel stays as it is
             }
-            float* d = reinterpret_cast<float*>(
-                row + static_cast<std::ptrdiff_t>(column(c) - bounds.x1) * pixelBytes);
+            float* d = reinterpret_cast<float*>(row + offsets[i]);
             const float s0 = static_cast<float>((word >> 16) & 0xffu) * scale;
             const float s1 = static_cast<float>((word >> 8) & 0xffu) * scale;
             const float s2 = static_cast<float>(word & 0xffu) * scale;

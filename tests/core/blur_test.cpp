@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -426,3 +427,26 @@ TEST(LayerPixels, Argb32RowsRoundTripAndSaturate) {
 }
 
 } // namespace
+
+TEST(LayerPixels, Argb32StoreRoundsHalfAwayFromZero) {
+    // Every float from 0 to 1 in steps of a few ulps near each rounding boundary.
+    std::vector<float> values;
+    for (int k = 0; k < 255; ++k) {
+        const float half = (k + 0.5f) / 255.0f;
+        float v = half;
+        for (int i = 0; i < 8; ++i) {
+            v = std::nextafter(v, 0.0f);
+        }
+        for (int i = 0; i < 16; ++i, v = std::nextafter(v, 1.0f)) {
+            values.push_back(v);
+        }
+    }
+    for (float v : values) {
+        const float pixel[4] = {v, v, v, v};
+        unsigned char out[4];
+        floatRowToArgb32(pixel, out, 1);
+        std::uint32_t word;
+        std::memcpy(&word, out, sizeof word);
+        ASSERT_EQ(word & 0xffu, static_cast<std::uint32_t>(std::lround(v * 255.0f))) << v;
+    }
+}
