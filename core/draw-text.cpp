@@ -181,8 +181,10 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_paint(copyContext);
     cairo_surface_flush(copy);
 
-    gaussblur_1(copy, sigma, text.dropShadowColorR, text.dropShadowColorG, text.dropShadowColorB,
-                text.dropShadowColorA);
+    // The silhouette is stored in a premultiplied layer.
+    const double alpha = text.dropShadowColorA;
+    gaussblur_1(copy, sigma, text.dropShadowColorR * alpha, text.dropShadowColorG * alpha,
+                text.dropShadowColorB * alpha, alpha);
     cairo_surface_flush(copy);
 
     const double angle = degreesToRadians(text.dropShadowDirection);

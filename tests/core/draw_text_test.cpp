@@ -1,3 +1,4 @@
+#include "layer-surface.h"
 #include "text_test_support.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,43 @@ TEST_F(DrawTextTest, DropShadowOffsetAndPlaceBehindTheGlyphs) {
             cairo_surface_destroy(shadowed);
         }
     }
+}
+
+TEST_F(DrawTextTest, TranslucentLightDropShadowIsPremultiplied) {
+    bubble.leftExpansion = bubble.topExpansion = 30;
+    text.enableDropShadow = true;
+    text.dropShadowSoftness = 0;
+    text.dropShadowDirection = 0;
+    text.dropShadowDistance = 20;
+    text.dropShadowColorR = text.dropShadowColorG = text.dropShadowColorB = 1.0;
+    text.dropShadowColorA = 0.5;
+    cairo_surface_t* surface = createLayerSurface(120, 120);
+    cairo_t* cr = cairo_create(surface);
+    drawText(cr, 120, 120, "\u2588", text, bubble, true);
+    cairo_destroy(cr);
+    {
+        LayerPixels layer(surface);
+        const FloatImageView view = layer.view();
+        ASSERT_NE(view.pixels, nullptr);
+        int shadowX = -1, shadowY = 60;
+        for (int y = 0; y < view.height; ++y) {
+            for (int x = 0; x < view.width; ++x) {
+                const float* p = view.pixel(x, y);
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_LE(p[k], p[3] + 1e-6f) << x << "," << y << " component " << k;
+                }
+                if (y == shadowY && p[3] > 0.0f) {
+                    shadowX = x; // the last inked pixel of the row: shadow only
+                }
+            }
+        }
+        ASSERT_GT(shadowX, 0);
+        const float* p = view.pixel(shadowX, shadowY);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(p[k], 0.5f, 1.0f / 255) << "component " << k; // 8-bit layers round
+        }
+    }
+    cairo_surface_destroy(surface);
 }
 
 TEST_F(DrawTextTest, CursorBlinkPhases) {
