@@ -257,9 +257,10 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
 
     if (text.preColorPass) {
         showColorGlyphs(context, layout, x, y);
-    } else {
-        pango_cairo_show_layout(context, layout);
     }
+    // Through the pre-colour copy's transparent source only the decorations that carry their
+    // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
+    pango_cairo_show_layout(context, layout);
     appendTextPath(context, layout);
 
     if (!text.preColorPass) {
