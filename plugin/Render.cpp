@@ -41,6 +41,16 @@ OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
                     std::min(bounds.x2, window.x2), std::min(bounds.y2, window.y2)};
 }
 
+// A context on a layer, clipped to the width x height canonical units that the layer covers
+// at render scale 1: below that scale the surface holds more pixels than the drawing uses,
+// and they stay transparent.
+ContextPtr createClippedContext(cairo_surface_t* surface, int width, int height) {
+    ContextPtr context(cairo_create(surface));
+    cairo_rectangle(context.get(), 0, 0, width, height);
+    cairo_clip(context.get());
+    return context;
+}
+
 } // namespace
 
 void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
@@ -107,7 +117,7 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     const LayerWindow bubbleWindow = layerWindow(0);
     if (!bubbleOff && !bubbleWindow.empty()) {
         SurfacePtr surface(createLayerSurface(bubbleWindow, scaleX, scaleY));
-        ContextPtr context(cairo_create(surface.get()));
+        ContextPtr context = createClippedContext(surface.get(), width, height);
         drawBubble(context.get(), width, height, bubble);
         copyCairoImageToOfx(surface.get(), out.get(), dest);
     }
@@ -115,7 +125,7 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
     if (!text.disableText && !textWindow.empty()) {
         SurfacePtr surface(createLayerSurface(textWindow, scaleX, scaleY));
-        ContextPtr context(cairo_create(surface.get()));
+        ContextPtr context = createClippedContext(surface.get(), width, height);
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
         {
