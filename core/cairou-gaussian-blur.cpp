@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -292,18 +293,54 @@ void gaussblur_1(const FloatImageView& image, float sigma, double r, double g, d
 
 namespace {
 
+// One box blur of one row, with the kernel blurPass picks for that row length and radius.
+template <typename T, int C> void blurRow(const T* src, T* dst, int n, int r) {
+    const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
+    if (n >= r && n >= 2 * r + 1) {
+        blurRowLong<T, C>(src, dst, n, r, inv);
+    } else if (n >= r) {
+        blurRowClamped<T, C>(src, dst, n, r, inv);
+    } else {
+        // Every window covers the whole row: each step adds last - first.
+        const T* last = src + static_cast<std::ptrdiff_t>(n - 1) * C;
+        T acc[C];
+        initialBoxSum<T, C>(src, n, r, acc);
+        for (int x = 0; x < n; ++x) {
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c) {
+                acc[c] += last[c] - src[c];
+                dst[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
+            }
+        }
+    }
+}
+
+// The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
+// calls, in one parallel region and with each row kept in cache.
+void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+    const int threads = parallelThreads(static_cast<long>(n) * rowCount);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        std::unique_ptr<float[]> first(new float[n]);
+        std::unique_ptr<float[]> second(new float[n]);
+        const ThreadShare share = threadShare(rowCount);
+        for (long row = share.begin; row < share.end; ++row) {
+            const std::ptrdiff_t offset = row * static_cast<std::ptrdiff_t>(n);
+            blurRow<float, 1>(in + offset, first.get(), n, radii[0]);
+            blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
+            blurRow<float, 1>(second.get(), out + offset, n, radii[2]);
+        }
+    }
+}
+
 // The three box blurs along the rows and along the columns on one channel, in place; temp holds
 // as many floats as the image.
 void blurCoverage(float* mask, float* temp, int width, int height, float sigma) {
     int radii[3];
     sigma_to_box_radius(radii, sigma, 3);
-    blurPass<float, 1>(mask, temp, width, height, radii[0]);
-    blurPass<float, 1>(temp, mask, width, height, radii[1]);
-    blurPass<float, 1>(mask, temp, width, height, radii[2]);
+    blurRowsThrice(mask, temp, width, height, radii);
     flip_block<float, 1>(temp, mask, width, height);
-    blurPass<float, 1>(mask, temp, height, width, radii[0]);
-    blurPass<float, 1>(temp, mask, height, width, radii[1]);
-    blurPass<float, 1>(mask, temp, height, width, radii[2]);
+    blurRowsThrice(mask, temp, height, width, radii);
     flip_block<float, 1>(temp, mask, height, width);
 }
 
