@@ -25,6 +25,13 @@ void* ScratchBuffers::acquire(std::size_t bytes) {
             largest = &block;
         }
     }
+    // A small request leaves a far larger block to the large ones.
+    if (fit && fit->size / 4 > bytes && fit->size - bytes > (std::size_t(1) << 20)) {
+        blocks_.emplace_back();
+        fit = &blocks_.back();
+        fit->data.reset(new unsigned char[bytes]);
+        fit->size = bytes;
+    }
     if (!fit) {
         if (!largest) {
             blocks_.emplace_back();

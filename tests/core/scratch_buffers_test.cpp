@@ -19,6 +19,13 @@ TEST(ScratchBuffers, ReleasedBlocksAreReusedAndGrow) {
     EXPECT_EQ(buffers.heldBytes(), 4000u + 500u);
     buffers.release(grown);
     EXPECT_EQ(buffers.acquire(3000), grown);
+    buffers.release(grown);
+    // A small request does not take a block of many megabytes.
+    void* large = buffers.acquire(std::size_t(8) << 20);
+    buffers.release(large);
+    EXPECT_NE(buffers.acquire(100), large); // the 500-byte block
+    EXPECT_NE(buffers.acquire(200), large); // a new one, though only the large block is idle
+    EXPECT_EQ(buffers.acquire(std::size_t(6) << 20), large);
 }
 
 TEST(ScratchPool, LeaseBindsBuffersToTheThreadAndKeepsThemForTheNextRender) {
