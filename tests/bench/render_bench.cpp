@@ -203,6 +203,11 @@ void printTable(int runs, const std::vector<std::string>& skipped) {
              i.setParam("bubbleSizing", 1);
              i.setParam("bubbleSize", {20000.0, 20000.0});
          }},
+        {"\"Hi\" at font size 10000, 1080p", 1920, 1080,
+         [](ofxtest::Instance& i) {
+             setUpFrame(i, "Hi");
+             i.setParam("fontSize", 10000.0);
+         }},
         {"layers off, 1080p (host, clear and copy)", 1920, 1080,
          [](ofxtest::Instance& i) {
              setUpFrame(i, kDefaultMessage);
