@@ -54,6 +54,8 @@ struct WindowCase {
     int horizontalJustify;
     // The window, in pixels at the render scale; all zero for the project's frame.
     OfxRectI window;
+    // The pre-colour pass and brightening on.
+    bool linearAndBrightened = false;
 };
 
 // Every pixel of the window is the pixel a render over the whole rectangle gives there.
@@ -64,12 +66,21 @@ TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
         {"a window inside the text", {1.0, 1.0}, {700, 500}, 0, {900, 520, 1010, 580}},
         {"half scale, off the right edge", {0.5, 0.5}, {1500, 900}, 0, {0, 0, 0, 0}},
         {"half scale, a window inside the text", {0.5, 0.5}, {700, 500}, 0, {455, 262, 503, 290}},
+        {"linear output, brightened, off the right edge",
+         {1.0, 1.0},
+         {1500, 900},
+         0,
+         {0, 0, 0, 0},
+         true},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
         instance->setParam("position", {double(c.position[0]), double(c.position[1])});
         instance->setParam("horizontalJustify", c.horizontalJustify);
         instance->setParam("verticalJustify", 1);
+        instance->setParam("outputAsLinear", c.linearAndBrightened);
+        instance->setParam("brightnessRGB", c.linearAndBrightened ? ParamValue({1.5, 1.0, 2.0})
+                                                                  : ParamValue({1.0, 1.0, 1.0}));
         const Image whole = instance->render(0.0, c.scale, wholeRectangle(c.scale));
         const bool projectFrame = c.window.x2 <= c.window.x1;
         const Image part = projectFrame ? instance->render(0.0, c.scale)
