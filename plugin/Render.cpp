@@ -119,7 +119,7 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
         SurfacePtr surface(createLayerSurface(bubbleWindow, scaleX, scaleY));
         ContextPtr context = createClippedContext(surface.get(), width, height);
         drawBubble(context.get(), width, height, bubble);
-        copyCairoImageToOfx(surface.get(), out.get(), dest);
+        copyCairoImageToOfx(surface.get(), out.get(), dest, area);
     }
 
     const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
@@ -139,9 +139,9 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
             // Brightened in the float view, which holds values above 1 on every layer format.
             LayerPixels pixels(surface.get());
             brightenFloatImage(pixels.view(), r, g, b);
-            copyFloatImageToOfx(pixels.view(), out.get(), dest);
+            copyFloatImageToOfx(pixels.view(), out.get(), dest, area);
         } else {
-            copyCairoImageToOfx(surface.get(), out.get(), dest);
+            copyCairoImageToOfx(surface.get(), out.get(), dest, area);
         }
 
         TextEngineLock engine = lockTextEngine();

@@ -52,15 +52,23 @@ CopyArea sourceCopyArea(const OFX::Image& src, const OFX::Image& dst) {
     return area;
 }
 
+OfxRectI intersection(const OfxRectI& a, const OfxRectI& b) {
+    return OfxRectI{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2),
+                    std::min(a.y2, b.y2)};
+}
+
 // The addresses getPixelAddress gives, worked out inline for the pixel loops.
 template <typename T> class PixelAddresses {
 public:
-    explicit PixelAddresses(const OFX::Image& image)
+    // Pixels outside clip give null as well.
+    PixelAddresses(const OFX::Image& image, const OfxRectI& clip)
         : data_(static_cast<char*>(image.getPixelData())), bounds_(image.getBounds()),
-          rowBytes_(image.getRowBytes()), pixelBytes_(image.getPixelBytes()) {}
+          accepted_(intersection(bounds_, clip)), rowBytes_(image.getRowBytes()),
+          pixelBytes_(image.getPixelBytes()) {}
 
     T* operator()(int x, int y) const {
-        if (!data_ || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2) {
+        if (!data_ || x < accepted_.x1 || x >= accepted_.x2 || y < accepted_.y1 ||
+            y >= accepted_.y2) {
             return nullptr;
         }
         return reinterpret_cast<T*>(data_ +
@@ -71,6 +79,7 @@ public:
 private:
     char* data_;
     OfxRectI bounds_;
+    OfxRectI accepted_;
     int rowBytes_;
     int pixelBytes_;
 };
@@ -128,16 +137,23 @@ void clearImageAndCopySource(OFX::Image* src, OFX::Image* dst) {
 }
 
 void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect) {
+    if (image) {
+        copyFloatImageToOfx(layer, image, rect, image->getBounds());
+    }
+}
+
+void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect,
+                         const OfxRectI& clip) {
     if (!image || !layer.pixels) {
         return;
     }
     switch (image->getPixelDepth()) {
     case OFX::eBitDepthFloat:
-        compositeFloatImageOverFloat(layer, rect.x1, rect.y1, PixelAddresses<float>(*image));
+        compositeFloatImageOverFloat(layer, rect.x1, rect.y1, PixelAddresses<float>(*image, clip));
         break;
     case OFX::eBitDepthUByte:
         compositeFloatImageOverBytes(layer, rect.x1, rect.y1,
-                                     PixelAddresses<unsigned char>(*image));
+                                     PixelAddresses<unsigned char>(*image, clip));
         break;
     default:
         break;
@@ -163,7 +179,8 @@ template <typename Column> int firstColumnAtLeast(int n, int x, Column column) {
 
 // An ARGB32 layer OVER a float RGBA image, straight from its bytes: each byte becomes the float
 // the layer's float view would hold, and each row is clipped to the image once.
-void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const OfxRectD& rect) {
+void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const OfxRectD& rect,
+                              const OfxRectI& clip) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     char* base = static_cast<char*>(image.getPixelData());
@@ -180,8 +197,9 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
     const double x1 = rect.x1, y1 = rect.y1;
     const int originX = window.x, originY = window.y;
     const auto column = [=](int c) { return static_cast<int>((c + originX) + x1); };
-    const int first = firstColumnAtLeast(width, bounds.x1, column);
-    const int end = firstColumnAtLeast(width, bounds.x2, column);
+    const OfxRectI accepted = intersection(bounds, clip);
+    const int first = firstColumnAtLeast(width, accepted.x1, column);
+    const int end = std::max(first, firstColumnAtLeast(width, accepted.x2, column));
     if (first >= end) {
         return;
     }
@@ -196,7 +214,7 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int r = 0; r < height; ++r) {
         const int y = static_cast<int>(y1 + (r + originY));
-        if (y < bounds.y1 || y >= bounds.y2) {
+        if (y < accepted.y1 || y >= accepted.y2) {
             continue;
         }
         char* row = base + static_cast<std::ptrdiff_t>(y - bounds.y1) * rowBytes;
@@ -223,14 +241,21 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
 } // namespace
 
 void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect) {
+    if (image) {
+        copyCairoImageToOfx(surface, image, rect, image->getBounds());
+    }
+}
+
+void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect,
+                         const OfxRectI& clip) {
     if (surface && image && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
         image->getPixelDepth() == OFX::eBitDepthFloat) {
-        compositeArgb32OverFloat(surface, *image, rect);
+        compositeArgb32OverFloat(surface, *image, rect, clip);
         return;
     }
     LayerPixels layer(surface);
-    copyFloatImageToOfx(layer.view(), image, rect);
+    copyFloatImageToOfx(layer.view(), image, rect, clip);
 }
 
 void copyBrightenedCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image,

@@ -384,6 +384,24 @@ TEST_F(ImageTransferTest, LayerSurfaceCompositesLikeItsFloatView) {
         if (std::string(c.name) != "past the right and top edges") {
             EXPECT_GT(changed, 50);
         }
+
+        // Clipped: the pixels inside the clip as before, none outside touched.
+        const OfxRectI clip{10, 8, 40, 30};
+        HostImage clippedDirect({0, 0, 70, 50}, BitDepth::Float, under);
+        HostImage clippedView({0, 0, 70, 50}, BitDepth::Float, under);
+        copyCairoImageToOfx(surface, clippedDirect.get(), c.rect, clip);
+        {
+            LayerPixels layer(surface);
+            copyFloatImageToOfx(layer.view(), clippedView.get(), c.rect, clip);
+        }
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const bool inside = x >= clip.x1 && x < clip.x2 && y >= clip.y1 && y < clip.y2;
+                const Rgba expected = inside ? direct.pixel(x, y) : under;
+                ASSERT_EQ(clippedDirect.pixel(x, y), expected) << x << ", " << y;
+                ASSERT_EQ(clippedView.pixel(x, y), expected) << x << ", " << y;
+            }
+        }
         cairo_surface_destroy(surface);
     }
 }
