@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -135,47 +136,17 @@ bool fontConfigReuseEnabled() {
 // handed out per distinct input and never reused for other inputs.
 class FontConfigCache {
 public:
-    void install(const std::string& root, const std::string& text) {
+    // Installs the configuration of the text, or that of the fallback text when fontconfig
+    // refuses the text.
+    void install(const std::string& root, const std::string& text, const std::string& fallback) {
         std::lock_guard<std::mutex> lock(mutex);
-        auto entry = built.end();
-        std::uint64_t id = 0;
-        if (fontConfigReuseEnabled()) {
-            const std::string key = root + '\0' + text;
-            auto idIt = idsByInputs.find(key);
-            if (idIt == idsByInputs.end()) {
-                idIt = idsByInputs.emplace(key, ++lastId).first;
-            }
-            id = idIt->second;
-            if (current && current->id == id && FcConfigGetCurrent() == current->config) {
-                return;
-            }
-            entry = findBuilt(id);
-        } else {
-            id = ++lastId; // a new configuration, so font maps are made anew as well
+        const std::string key = root + '\0' + text;
+        if (text == fallback || refusedInputs.count(key) != 0) {
+            installLocked(root, text == fallback ? text : fallback, false);
+        } else if (!installLocked(root, text, true)) {
+            refusedInputs.insert(key);
+            installLocked(root, fallback, false);
         }
-        if (entry == built.end()) {
-            FcConfig* config = FcConfigCreate();
-            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),
-                                           FcTrue);
-            if (!FcConfigSetCurrent(config)) {
-                FcConfigDestroy(config);
-                current = nullptr;
-                return;
-            }
-            const std::string shipped = root + kShippedFontsFolderSuffix;
-            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(shipped.c_str()));
-            built.push_front({id, config});
-            entry = built.begin();
-            evictOldest();
-        } else {
-            if (!FcConfigSetCurrent(entry->config)) {
-                current = nullptr;
-                return;
-            }
-            built.splice(built.begin(), built, entry);
-            entry = built.begin();
-        }
-        current = &*entry;
     }
 
     FcConfig* referenceCurrent(std::uint64_t* id) {
@@ -193,6 +164,55 @@ public:
     }
 
 private:
+    // False only when mayRefuse is set and fontconfig cannot parse the text; nothing is
+    // installed then.
+    bool installLocked(const std::string& root, const std::string& text, bool mayRefuse) {
+        auto entry = built.end();
+        std::uint64_t id = 0;
+        if (fontConfigReuseEnabled()) {
+            const std::string key = root + '\0' + text;
+            auto idIt = idsByInputs.find(key);
+            if (idIt == idsByInputs.end()) {
+                idIt = idsByInputs.emplace(key, ++lastId).first;
+            }
+            id = idIt->second;
+            if (current && current->id == id && FcConfigGetCurrent() == current->config) {
+                return true;
+            }
+            entry = findBuilt(id);
+        } else {
+            id = ++lastId; // a new configuration, so font maps are made anew as well
+        }
+        if (entry == built.end()) {
+            FcConfig* config = FcConfigCreate();
+            if (!FcConfigParseAndLoadFromMemory(
+                    config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) &&
+                mayRefuse) {
+                FcConfigDestroy(config);
+                return false;
+            }
+            if (!FcConfigSetCurrent(config)) {
+                FcConfigDestroy(config);
+                current = nullptr;
+                return true;
+            }
+            const std::string shipped = root + kShippedFontsFolderSuffix;
+            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(shipped.c_str()));
+            built.push_front({id, config});
+            entry = built.begin();
+            evictOldest();
+        } else {
+            if (!FcConfigSetCurrent(entry->config)) {
+                current = nullptr;
+                return true;
+            }
+            built.splice(built.begin(), built, entry);
+            entry = built.begin();
+        }
+        current = &*entry;
+        return true;
+    }
+
     struct Built {
         std::uint64_t id;
         FcConfig* config;
@@ -219,6 +239,7 @@ private:
 
     std::mutex mutex;
     std::map<std::string, std::uint64_t> idsByInputs;
+    std::set<std::string> refusedInputs; // root and text of texts fontconfig cannot parse
     std::uint64_t lastId = 0;
     std::list<Built> built; // most recently installed first
     const Built* current = nullptr;
@@ -261,7 +282,10 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
 
 void setFCSettings(std::string bundleRoot, std::string text, std::string family,
                    Json::Value config) {
-    fontConfigCache().install(bundleRoot, fontsConfWithEmojiFamily(text, family, config));
+    // A family name can make the text unparsable (for example "--" where the text has a
+    // placeholder inside a comment); the text with the default family is used then.
+    fontConfigCache().install(bundleRoot, fontsConfWithEmojiFamily(text, family, config),
+                              fontsConfWithEmojiFamily(text, "", config));
 }
 
 std::uint64_t currentFontConfigId() {
