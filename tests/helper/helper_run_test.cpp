@@ -229,6 +229,24 @@ TEST_F(HelperRunTest, EditorAppliesLiveBundlesAndWritesLinesPerTextChange) {
     EXPECT_EQ(result["emojiFont"].asString(), "DejaVu Sans");
 }
 
+TEST_F(HelperRunTest, RecordsNestedTooDeeplyAreIgnored) {
+    const std::string nested = std::string(1100, '[') + std::string(1100, ']');
+    // Both first records, then a live bubble, then a live text that does parse.
+    writeFile(input, nested + "\n__END__BUBBLE_JSON__\n" + nested + "\n__END__TEXT_JSON__\n" +
+                         nested + "\n__END__BUBBLE_JSON__\n" + R"({"fontSize":40.0})" +
+                         "\n__END__TEXT_JSON__\n");
+    EXPECT_EXIT(runInChild({"helper", "advancedTextEdit", PARVELIN_BUNDLE, "host"}, input, output,
+                           []() {
+                               SmsWindow* window = findWindow<SmsWindow>();
+                               if (!window || window->currentTextBundle().fontSize != 40.0)
+                                   return false;
+                               std::fprintf(stderr, "live update applied\n");
+                               window->close();
+                               return true;
+                           }),
+                ::testing::ExitedWithCode(0), "live update applied");
+}
+
 TEST_F(HelperRunTest, EditorFirstReadingStopsAtTheSecondMarker) {
     // The text marker comes first: later lines stay with the bubble until its marker arrives.
     writeFile(input,

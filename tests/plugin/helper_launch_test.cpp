@@ -174,6 +174,20 @@ TEST(HelperLaunch, EveryEditorResultLineReachesTheParametersWhateverTheReadsHold
     }
 }
 
+TEST(HelperLaunch, AResultLineNestedTooDeeplyIsIgnoredAndTheButtonsStayUsable) {
+    for (bool execMode : {true, false}) {
+        SCOPED_TRACE(execMode);
+        LaunchSetup run(execMode);
+        run.bundle.setScript({"print " + std::string(1100, '[') + std::string(1100, ']'),
+                              "print {\"msg\":\"after\"}", "exit 0"});
+        run.instance.pressButton("advancedTextEdit");
+        EXPECT_TRUE(pumpUntil([&] { return run.instance.getString("textMessage") == "after"; }));
+
+        run.bundle.setScript({"exit 0"});
+        EXPECT_TRUE(run.pressUntilStarts("fontSelectorButton", 2));
+    }
+}
+
 TEST(HelperLaunch, PressesDuringALiveRunStartNothing) {
     LaunchSetup run(false);
     run.bundle.setScript({"wait-file " + run.bundle.marker("release"), "exit 0"});
