@@ -167,9 +167,17 @@ TEST_F(HelperRunTest, ScaleFactorFromTheConfiguration) {
     };
     EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
                 ::testing::ExitedWithCode(255), "scale=1\\.500000");
-    writeFile(bundle / "Contents/Resources/json/config.json", R"({"qtScaleFactor":"large"})");
+    // Not a number, or a factor outside 0.25 to 8 (0.000000 when printed, negative, huge).
+    for (const char* value : {"\"large\"", "0", "1e-300", "-2", "0.2", "8.5", "20"}) {
+        writeFile(bundle / "Contents/Resources/json/config.json",
+                  std::string("{\"qtScaleFactor\":") + value + "}");
+        EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
+                    ::testing::ExitedWithCode(255), "scale=1\\.000000")
+            << value;
+    }
+    writeFile(bundle / "Contents/Resources/json/config.json", R"({"qtScaleFactor":8})");
     EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
-                ::testing::ExitedWithCode(255), "scale=1\\.000000");
+                ::testing::ExitedWithCode(255), "scale=8\\.000000");
     // No config.json at all: the built-in configuration has no scale factor.
     EXPECT_EXIT(
         runInChild({"helper", "x", (folder / "none").string(), "host"}, input, output, closeBox),
