@@ -111,6 +111,7 @@ void ParvelinOFXPlugin::changedParam(const OFX::InstanceChangedArgs& args,
         applyPreset(t);
 
     clearPersistentMessage(false);
+    helperLaunch.repostDroppedResultNotice();
 }
 
 void ParvelinOFXPlugin::rebuildTypingTable(double t, bool reloadNeighborKeys) {

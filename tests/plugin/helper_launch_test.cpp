@@ -188,6 +188,21 @@ TEST(HelperLaunch, AResultLineNestedTooDeeplyIsIgnoredAndTheButtonsStayUsable) {
     }
 }
 
+TEST(HelperLaunch, AResultLineOverSixteenMegabytesIsDroppedWithAPersistentMessage) {
+    LaunchSetup run(true);
+    run.instance.setParam("textMessage", "before");
+    // The line after the dropped one changes a parameter, which clears the persistent message.
+    run.bundle.setScript({"write {\"msg\":\"", "fill " + std::to_string(16 << 20), "print \"}",
+                          "sleep 200", "print {\"attrList\":\"0 1 weight bold\"}", "exit 0"});
+    run.instance.pressButton("advancedTextEdit");
+
+    EXPECT_EQ(run.instance.getString("attrList"), "0 1 weight bold");
+    EXPECT_EQ(run.instance.getString("textMessage"), "before");
+    const auto message = run.instance.persistentMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->text.find("16 MB"), std::string::npos) << message->text;
+}
+
 TEST(HelperLaunch, PressesDuringALiveRunStartNothing) {
     LaunchSetup run(false);
     run.bundle.setScript({"wait-file " + run.bundle.marker("release"), "exit 0"});
