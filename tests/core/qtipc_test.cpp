@@ -9,6 +9,9 @@
 
 namespace {
 
+// Deeper than jsoncpp's reader allows: it stops with an exception.
+const std::string kNestedTooDeeply = std::string(1100, '[') + std::string(1100, ']');
+
 // Key, JSON type (I integer, R real, B boolean, S string) and whether only full reads take it.
 struct Key {
     std::string name;
@@ -400,7 +403,8 @@ TEST(BubbleJson, EachSuccessfulReadCreatesNewCells) {
 }
 
 TEST(BubbleJson, RejectedTextLeavesRecordAndCellsUntouched) {
-    const char* const rejected[] = {
+    const std::string rejected[] = {
+        kNestedTooDeeply,
         "",
         "not json",
         "{\"bubbleShape\": 1",
@@ -414,7 +418,7 @@ TEST(BubbleJson, RejectedTextLeavesRecordAndCellsUntouched) {
         "{\"tailXScale\": [1]}",
         "{\"bubbleShape\": 1, \"borderWidth\": {\"a\": 1}}",
     };
-    for (const char* json : rejected) {
+    for (const std::string& json : rejected) {
         BubbleParamsBundle bubble = filledBubble();
         const Json::Value before = serializeBubbleParamsBundle(bubble);
         int* cells[] = {bubble.tailDeltaLeft, bubble.tailDeltaRight, bubble.tailDeltaBottom,
@@ -430,7 +434,8 @@ TEST(BubbleJson, RejectedTextLeavesRecordAndCellsUntouched) {
 }
 
 TEST(TextJson, RejectedTextLeavesRecordUntouched) {
-    const char* const rejected[] = {
+    const std::string rejected[] = {
+        kNestedTooDeeply,
         "not json",
         "[]",
         "null",
@@ -440,7 +445,7 @@ TEST(TextJson, RejectedTextLeavesRecordUntouched) {
         "{\"enableTextStroke\": \"on\"}",
         "{\"alignment\": [1]}",
     };
-    for (const char* json : rejected) {
+    for (const std::string& json : rejected) {
         TextParamsBundle text;
         text.textMessage = "keep";
         text.fontSize = 12.5;
