@@ -4,6 +4,7 @@
 #include "cairou-gaussian-blur.h"
 #include "draw-layout.h"
 #include "draw-text-engine.h"
+#include "saturating-int.h"
 
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
@@ -96,10 +97,11 @@ double degreesToRadians(double degrees) {
 
 void textLayoutOrigin(const TextParamsBundle& text, const BubbleParamsBundle& bubble, int width,
                       int height, int lw, int lh, double* x, double* y) {
-    const int tE = bubble.topExpansion, bE = bubble.bottomExpansion;
-    const int lE = bubble.leftExpansion, rE = bubble.rightExpansion;
-    const int e = bubble.bubbleExpansion, b = bubble.borderWidth;
-    const int ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
+    // Integer halves as in int, computed in a wider type so that no sum overflows.
+    const long long tE = bubble.topExpansion, bE = bubble.bottomExpansion;
+    const long long lE = bubble.leftExpansion, rE = bubble.rightExpansion;
+    const long long e = bubble.bubbleExpansion, b = bubble.borderWidth;
+    const long long ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
     if (bubble.bubbleSizing != 0) {
         *x = width / 2 - lw / 2 - ox;
         *y = height / 2 - lh / 2 - oy;
@@ -159,8 +161,10 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     if (!text.enableDropShadow) {
         return;
     }
-    const float sigma =
-        text.dropShadowSoftness <= 0 ? 0.001f : static_cast<float>(text.dropShadowSoftness);
+    // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
+    const float sigma = text.dropShadowSoftness <= 0
+                            ? 0.001f
+                            : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
 
     // The copy has the target's pixels and device scale, so it covers the whole target.
     cairo_surface_t* target = cairo_get_target(context);
@@ -188,8 +192,8 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_surface_flush(copy);
 
     const double angle = degreesToRadians(text.dropShadowDirection);
-    const int dx = static_cast<int>(std::cos(angle) * text.dropShadowDistance);
-    const int dy = static_cast<int>(-(std::sin(angle) * text.dropShadowDistance));
+    const int dx = saturatingInt(std::cos(angle) * text.dropShadowDistance);
+    const int dy = saturatingInt(-(std::sin(angle) * text.dropShadowDistance));
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
     cairo_set_source_surface(context, copy, dx, dy);
     cairo_paint(context);
@@ -203,14 +207,15 @@ bool textCursorVisible(const TextParamsBundle& text) {
     if (rate <= 0) {
         return true;
     }
-    const int t = static_cast<int>(text.time);
-    return t % (2 * rate) >= rate;
+    const int t = saturatingInt(text.time);
+    return t % (2LL * rate) >= rate;
 }
 
 int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
     const int graphemes = getUTFLength(message);
     const int offset = std::min(text.cursorCharacterOffset, graphemes);
-    return static_cast<int>(getVisualSubstring(message, graphemes - offset).size());
+    return static_cast<int>(
+        getVisualSubstring(message, clampedInt(0LL + graphemes - offset)).size());
 }
 
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
