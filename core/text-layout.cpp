@@ -1,7 +1,6 @@
 #include "text-layout.h"
 
 #include "draw-layout.h"
-#include "misc-style.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,24 +59,6 @@ int lineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
     }
 }
 
-gboolean isRangeOrLetterSpacing(PangoAttribute* attribute, gpointer found) {
-    if (attribute->klass->type == PANGO_ATTR_LETTER_SPACING || attribute->start_index != 0 ||
-        attribute->end_index != PANGO_ATTR_INDEX_TO_TEXT_END) {
-        *static_cast<bool*>(found) = true;
-    }
-    return FALSE;
-}
-
-// Only attributes of the whole text other than letter spacing are kept as one layout keeps them
-// (as right alignment is not).
-bool needsOneLayout(PangoAttrList* list) {
-    bool found = false;
-    if (list) {
-        pango_attr_list_filter(list, isRangeOrLetterSpacing, &found);
-    }
-    return found;
-}
-
 PangoRectangle firstLineExtents(PangoLayout* layout) {
     PangoRectangle logical{0, 0, 0, 0};
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
@@ -86,16 +67,15 @@ PangoRectangle firstLineExtents(PangoLayout* layout) {
 
 } // namespace
 
-TextLayout::TextLayout(cairo_t* cairoContext, const std::string& text_,
+TextLayout::TextLayout(cairo_t* cairoContext, const std::string& shown,
                        const TextParamsBundle& record)
-    : context(cairoContext), message(text_.c_str()), text(record) {
+    : context(cairoContext), message(shown.c_str()), text(record) {
     const int length = static_cast<int>(message.size());
     std::vector<Paragraph> paragraphs;
     if (paragraphLayoutsEnabled() && g_utf8_validate(message.data(), length, nullptr)) {
         paragraphs = findParagraphs(message.data(), length);
     }
-    if (static_cast<int>(paragraphs.size()) < kParagraphLayoutsMinimum ||
-        alignIndexToPangoAlign(text.alignment) == PANGO_ALIGN_RIGHT) {
+    if (static_cast<int>(paragraphs.size()) < kParagraphLayoutsMinimum) {
         buildWhole(false);
         return;
     }
@@ -151,7 +131,22 @@ void TextLayout::buildWhole(bool rebuild) {
     if (attributes) {
         pango_layout_set_attributes(parts[0].layout, attributes);
     }
-    pango_cairo_update_layout(context, parts[0].layout);
+    if (updated) {
+        pango_cairo_update_layout(context, parts[0].layout);
+    }
+}
+
+// A paragraph broken into several lines (by a line separator) is kept as one layout keeps it.
+void TextLayout::keepOneLinePerLayout() {
+    if (parts.size() == 1) {
+        return;
+    }
+    for (const Part& part : parts) {
+        if (pango_layout_get_line_count(part.layout) != 1) {
+            buildWhole(true);
+            return;
+        }
+    }
 }
 
 void TextLayout::setAttributes(PangoAttrList* list) {
@@ -166,12 +161,16 @@ void TextLayout::setAttributes(PangoAttrList* list) {
         pango_layout_set_attributes(parts[0].layout, list);
         return;
     }
-    if (needsOneLayout(list)) {
-        buildWhole(true);
-        return;
-    }
     for (Part& part : parts) {
-        pango_layout_set_attributes(part.layout, list);
+        if (!list || part.start == 0) {
+            pango_layout_set_attributes(part.layout, list);
+            continue;
+        }
+        // Ranges move with the paragraph's start; those that end before it go.
+        PangoAttrList* shifted = pango_attr_list_copy(list);
+        pango_attr_list_update(shifted, 0, part.start, 0);
+        pango_layout_set_attributes(part.layout, shifted);
+        pango_attr_list_unref(shifted);
     }
 }
 
@@ -183,12 +182,14 @@ void TextLayout::setFontOptions() {
 }
 
 void TextLayout::update(cairo_t* cairoContext) {
+    updated = true;
     for (Part& part : parts) {
         pango_cairo_update_layout(cairoContext, part.layout);
     }
 }
 
-PangoRectangle TextLayout::logicalExtents() const {
+PangoRectangle TextLayout::logicalExtents() {
+    keepOneLinePerLayout();
     PangoRectangle logical{0, 0, 0, 0};
     if (parts.size() == 1) {
         pango_layout_get_extents(parts[0].layout, nullptr, &logical);
@@ -214,7 +215,7 @@ PangoRectangle TextLayout::logicalExtents() const {
     return logical;
 }
 
-PangoRectangle TextLayout::pixelExtents() const {
+PangoRectangle TextLayout::pixelExtents() {
     PangoRectangle logical = logicalExtents();
     pango_extents_to_pixels(&logical, nullptr);
     return logical;
@@ -242,15 +243,10 @@ void TextLayout::prepareDrawing(cairo_t* cairoContext) {
     if (parts.size() == 1) {
         return;
     }
+    keepOneLinePerLayout();
     bool exact = true;
-    for (const Part& part : parts) {
-        if (pango_layout_get_line_count(part.layout) != 1) {
-            exact = false;
-            break;
-        }
-    }
     // A context in an error state draws nothing.
-    if (exact && cairo_status(cairoContext) == CAIRO_STATUS_SUCCESS) {
+    if (parts.size() > 1 && cairo_status(cairoContext) == CAIRO_STATUS_SUCCESS) {
         place();
         // Each origin must be a point that cairo keeps as given, as the layout's own line
         // positions are.

@@ -17,8 +17,9 @@ inline constexpr int kParagraphLayoutsMinimum = 64;
 // The message laid out from the record (pangoLayoutFromOfxParams) with the sizes and positions of
 // one Pango layout. Pango itemizes each paragraph of a layout after counting the characters in
 // front of it, so one layout of many paragraphs costs time quadratic in their number; a message
-// with many left-to-right paragraphs of one line each is therefore kept as one layout per
-// paragraph, placed the way Pango places the lines of one layout. Anything else stays one layout.
+// of many left-to-right paragraphs of one line each is therefore kept as one layout per
+// paragraph, placed the way Pango places the lines of one layout. Anything else (right-to-left
+// text, line separators, invalid UTF-8) stays one layout.
 class TextLayout {
 public:
     TextLayout(cairo_t* context, const std::string& message, const TextParamsBundle& text);
@@ -34,8 +35,8 @@ public:
     void update(cairo_t* context);
 
     // pango_layout_get_extents (logical) and pango_layout_get_pixel_extents (logical).
-    PangoRectangle logicalExtents() const;
-    PangoRectangle pixelExtents() const;
+    PangoRectangle logicalExtents();
+    PangoRectangle pixelExtents();
 
     // Drawing at the context's current point, which they leave where it was. Before drawing,
     // prepareDrawing makes sure each paragraph's origin can be placed exactly (else the message
@@ -58,6 +59,7 @@ private:
     };
 
     void buildWhole(bool rebuild);
+    void keepOneLinePerLayout();
     void place();
 
     cairo_t* context;
@@ -65,6 +67,7 @@ private:
     TextParamsBundle text;
     PangoAttrList* attributes = nullptr;
     bool fontOptions = false;
+    bool updated = false;
     std::vector<Part> parts;
 };
 

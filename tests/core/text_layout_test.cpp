@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <vector>
@@ -80,42 +81,65 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
     text.fontSize = 9;
     const std::string plain = numberedLines(90);
     const std::string ending = "\n\n" + numberedLines(70) + "\n";
+    // Kept as one layout: a right-to-left paragraph, a line separator inside a paragraph.
+    const std::string hebrew = plain + "\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12\n34";
+    const std::string separator = "a\xE2\x80\xA8"
+                                  "b" +
+                                  plain;
     const struct {
         const char* name;
         int alignment;
         double lineSpacing;
+        double letterSpace;
         bool shadowStrokeCursor;
         const char* attrList;
         const std::string* message;
     } cases[] = {
-        {"left", 0, 0.0, false, "", &plain},
-        {"centre", 1, 0.0, false, "", &plain},
-        {"right", 2, 0.0, false, "", &plain},
-        {"centre, spacing 3", 1, 3.0, false, "", &ending},
-        {"left, spacing 1.3", 0, 1.3, false, "", &ending},
-        {"centre, spacing -2, effects", 1, -2.0, true, "", &plain},
-        {"attributes across lines", 1, 0.0, true,
+        {"left", 0, 0.0, 0.0, false, "", &plain},
+        {"centre", 1, 0.0, 0.0, false, "", &plain},
+        {"right", 2, 0.0, 0.0, false, "", &plain},
+        {"centre, spacing 3", 1, 3.0, 0.0, false, "", &ending},
+        {"right, spacing 1.3", 2, 1.3, 0.0, false, "", &ending},
+        {"centre, spacing -2, effects", 1, -2.0, 0.0, true, "", &plain},
+        {"right, letter spacing 0.7, effects", 2, 0.0, 0.7, true, "", &plain},
+        {"centre, attributes across lines", 1, 0.0, 0.0, true,
          "0 30 weight bold\n40 200 foreground #ff0000\n100 101 size 20480\n"
          "300 4294967295 style italic",
          &plain},
+        {"right-to-left paragraph", 0, 0.0, 0.0, true, "", &hebrew},
+        {"line separator", 1, 0.0, 0.0, false, "", &separator},
+        {"left, attributes on empty lines", 0, 2.0, 0.0, false,
+         "0 2 size 30720\n2 3 rise 4096\n61 62 absolute-line-height 20480\n70 71 line-height "
+         "1.5\n400 420 underline single",
+         &ending},
     };
     for (const auto& c : cases) {
         text.alignment = c.alignment;
         text.lineSpacing = c.lineSpacing;
+        text.letterSpace = c.letterSpace;
         text.enableDropShadow = text.enableTextStroke = text.enableTextCursor =
             c.shadowStrokeCursor;
         text.cursorCharacterOffset = 33;
         text.attrList = c.attrList;
+        if (*c.attrList) {
+            PangoAttrList* parsed = pango_attr_list_from_string(c.attrList);
+            ASSERT_NE(parsed, nullptr) << c.name;
+            pango_attr_list_unref(parsed);
+        }
         int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
         const std::vector<unsigned char> whole = pixels(*c.message, true, &w1, &h1);
         const std::vector<unsigned char> split = pixels(*c.message, false, &w2, &h2);
         EXPECT_EQ(w1, w2) << c.name;
         EXPECT_EQ(h1, h2) << c.name;
         EXPECT_TRUE(whole == split) << c.name;
+        EXPECT_NE(std::count(whole.begin(), whole.end(), 0), static_cast<long>(whole.size()))
+            << c.name;
         cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cairo_t* cr = cairo_create(scratch);
-        const TextLayout layout(cr, *c.message, text);
-        EXPECT_EQ(layout.layoutCount() > 1, c.alignment != 2) << c.name;
+        TextLayout layout(cr, *c.message, text);
+        layout.pixelExtents();
+        const bool oneLayout = c.message == &hebrew || c.message == &separator;
+        EXPECT_EQ(layout.layoutCount() == 1, oneLayout) << c.name;
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
     }
