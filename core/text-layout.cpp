@@ -161,16 +161,51 @@ void TextLayout::setAttributes(PangoAttrList* list) {
         pango_layout_set_attributes(parts[0].layout, list);
         return;
     }
-    for (Part& part : parts) {
-        if (!list || part.start == 0) {
-            pango_layout_set_attributes(part.layout, list);
-            continue;
+    if (!list) {
+        for (Part& part : parts) {
+            pango_layout_set_attributes(part.layout, nullptr);
         }
-        // Ranges move with the paragraph's start; those that end before it go.
-        PangoAttrList* shifted = pango_attr_list_copy(list);
-        pango_attr_list_update(shifted, 0, part.start, 0);
-        pango_layout_set_attributes(part.layout, shifted);
-        pango_attr_list_unref(shifted);
+        return;
+    }
+    // Each attribute goes to the paragraphs it reaches, delimiters included, with its range moved
+    // to the paragraph's start as pango_attr_list_update moves it.
+    std::vector<int> starts;
+    starts.reserve(parts.size());
+    for (const Part& part : parts) {
+        starts.push_back(part.start);
+    }
+    const auto paragraphAt = [&starts](guint index) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), index,
+                                            [](guint i, int start) { return i < guint(start); });
+        return static_cast<std::size_t>(after - starts.begin()) - 1;
+    };
+    std::vector<PangoAttrList*> lists(parts.size(), nullptr);
+    GSList* all = pango_attr_list_get_attributes(list);
+    for (GSList* item = all; item; item = item->next) {
+        auto* attribute = static_cast<PangoAttribute*>(item->data);
+        if (attribute->end_index > attribute->start_index) {
+            const std::size_t last = paragraphAt(attribute->end_index - 1);
+            for (std::size_t k = paragraphAt(attribute->start_index); k <= last; ++k) {
+                const guint start = static_cast<guint>(parts[k].start);
+                PangoAttribute* moved = pango_attribute_copy(attribute);
+                moved->start_index =
+                    attribute->start_index > start ? attribute->start_index - start : 0;
+                moved->end_index = attribute->end_index - start;
+                if (!lists[k]) {
+                    lists[k] = pango_attr_list_new();
+                }
+                pango_attr_list_insert(lists[k], moved);
+            }
+        }
+        pango_attribute_destroy(attribute);
+    }
+    g_slist_free(all);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!lists[k]) {
+            lists[k] = pango_attr_list_new();
+        }
+        pango_layout_set_attributes(parts[k].layout, lists[k]);
+        pango_attr_list_unref(lists[k]);
     }
 }
 

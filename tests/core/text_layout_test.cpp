@@ -83,6 +83,15 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
     const std::string ending = "\n\n" + numberedLines(70) + "\n";
     // Kept as one layout: a right-to-left paragraph, a line separator inside a paragraph.
     const std::string hebrew = plain + "\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12\n34";
+    // Ranges that start on a line break, end on one, or start a line.
+    std::string atBreaks;
+    for (std::size_t at = plain.find('\n', 100), n = 0; at != std::string::npos && n < 6;
+         at = plain.find('\n', at + 40), ++n) {
+        const std::string a = std::to_string(at), b = std::to_string(at + 1);
+        atBreaks += (n % 2 ? a + " " + b + " size 30720\n"
+                           : b + " " + std::to_string(at + 3) + " weight bold\n") +
+                    std::to_string(at - 5) + " " + a + " strikethrough true\n";
+    }
     const std::string separator = "a\xE2\x80\xA8"
                                   "b" +
                                   plain;
@@ -106,6 +115,7 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
          "0 30 weight bold\n40 200 foreground #ff0000\n100 101 size 20480\n"
          "300 4294967295 style italic",
          &plain},
+        {"ranges at line breaks", 1, 0.0, 0.0, true, atBreaks.c_str(), &plain},
         {"right-to-left paragraph", 0, 0.0, 0.0, true, "", &hebrew},
         {"line separator", 1, 0.0, 0.0, false, "", &separator},
         {"left, attributes on empty lines", 0, 2.0, 0.0, false,
