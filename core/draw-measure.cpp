@@ -4,6 +4,7 @@
 #include "draw-layout.h"
 #include "draw-text-engine.h"
 #include "saturating-int.h"
+#include "text-layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +39,15 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     cairo_t* context = cairo_create(surface);
     installTextFontMap(fontType);
 
-    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
-    PangoAttrList* attributes = layoutAttrListFromOfxParams(text, false);
-    pango_layout_set_attributes(layout, attributes);
-    pango_cairo_update_layout(context, layout);
-
+    PangoAttrList* attributes = nullptr;
     PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    {
+        TextLayout layout(context, message, text);
+        attributes = layoutAttrListFromOfxParams(text, false);
+        layout.setAttributes(attributes);
+        layout.update(context);
+        logical = layout.pixelExtents();
+    }
     if (width) {
         *width = logical.width;
     }
@@ -55,7 +58,6 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     if (attributes) {
         pango_attr_list_unref(attributes);
     }
-    g_object_unref(layout);
     cairo_destroy(context);
     cairo_surface_destroy(surface);
 }

@@ -5,6 +5,7 @@
 #include "draw-layout.h"
 #include "draw-text-engine.h"
 #include "saturating-int.h"
+#include "text-layout.h"
 
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
@@ -219,12 +220,11 @@ int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
 }
 
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    PangoLayout* layout) {
+                    const TextLayout& layout) {
     if (!text.enableTextCursor || !textCursorVisible(text)) {
         return;
     }
-    PangoRectangle pos;
-    pango_layout_get_cursor_pos(layout, textCursorIndex(text, message), &pos, nullptr);
+    const PangoRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
     double cx = 0.0, cy = 0.0;
     if (cairo_has_current_point(context)) {
         cairo_get_current_point(context, &cx, &cy);
@@ -242,31 +242,36 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
               BubbleParamsBundle bubble, bool unflippedTarget) {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     installTextFontMap(CAIRO_FONT_TYPE_FT);
-    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
+    TextLayout layout(context, message, text);
 
     if (!text.preColorPass) {
         drawTextGradient(context, width, height, text);
     }
 
     // Placed by the size in the record's font alone, before the attribute lists apply.
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const PangoRectangle logical = layout.pixelExtents();
     double x = 0.0, y = 0.0;
     textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
     cairo_move_to(context, x, y);
 
-    cairo_font_options_t* options = setPangoLayoutOptions(layout);
+    layout.setFontOptions();
     PangoAttrList* attrs = layoutAttrListFromOfxParams(text, true);
-    pango_layout_set_attributes(layout, attrs);
-    pango_cairo_update_layout(context, layout);
+    layout.setAttributes(attrs);
+    layout.update(context);
+    layout.prepareDrawing(context);
 
     if (text.preColorPass) {
-        showColorGlyphs(context, layout, x, y);
+        layout.forEachLayout(context, [context, x, y](PangoLayout* part, double dx, double dy) {
+            showColorGlyphs(context, part, x + dx, y + dy);
+        });
     }
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
-    pango_cairo_show_layout(context, layout);
-    appendTextPath(context, layout);
+    layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
+        pango_cairo_show_layout(context, part);
+    });
+    layout.forEachLayout(
+        context, [context](PangoLayout* part, double, double) { appendTextPath(context, part); });
 
     if (!text.preColorPass) {
         drawTextStroke(context, text);
@@ -274,8 +279,6 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         drawTextCursor(context, text, message, layout);
     }
 
-    g_object_unref(layout);
-    cairo_font_options_destroy(options);
     if (attrs) {
         pango_attr_list_unref(attrs);
     }
