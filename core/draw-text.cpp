@@ -5,6 +5,8 @@
 #include "draw-layout.h"
 #include "draw-text-engine.h"
 #include "layer-surface.h"
+#include "saturating-int.h"
+#include "text-layout.h"
 
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
@@ -97,10 +99,11 @@ double degreesToRadians(double degrees) {
 
 void textLayoutOrigin(const TextParamsBundle& text, const BubbleParamsBundle& bubble, int width,
                       int height, int lw, int lh, double* x, double* y) {
-    const int tE = bubble.topExpansion, bE = bubble.bottomExpansion;
-    const int lE = bubble.leftExpansion, rE = bubble.rightExpansion;
-    const int e = bubble.bubbleExpansion, b = bubble.borderWidth;
-    const int ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
+    // Integer halves as in int, computed in a wider type so that no sum overflows.
+    const long long tE = bubble.topExpansion, bE = bubble.bottomExpansion;
+    const long long lE = bubble.leftExpansion, rE = bubble.rightExpansion;
+    const long long e = bubble.bubbleExpansion, b = bubble.borderWidth;
+    const long long ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
     if (bubble.bubbleSizing != 0) {
         *x = width / 2 - lw / 2 - ox;
         *y = height / 2 - lh / 2 - oy;
@@ -158,20 +161,28 @@ void drawTextStroke(cairo_t* context, const TextParamsBundle& text) {
 namespace {
 
 float dropShadowSigma(const TextParamsBundle& text) {
-    return text.dropShadowSoftness <= 0 ? 0.001f : static_cast<float>(text.dropShadowSoftness);
+    // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
+    return text.dropShadowSoftness <= 0
+               ? 0.001f
+               : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
 }
 
 // The shadow's offset from the text in user units.
 void dropShadowOffset(const TextParamsBundle& text, int* dx, int* dy) {
     const double angle = degreesToRadians(text.dropShadowDirection);
-    *dx = static_cast<int>(std::cos(angle) * text.dropShadowDistance);
-    *dy = static_cast<int>(-(std::sin(angle) * text.dropShadowDistance));
+    *dx = saturatingInt(std::cos(angle) * text.dropShadowDistance);
+    *dy = saturatingInt(-(std::sin(angle) * text.dropShadowDistance));
 }
 
 // The rows [first, end) of a full layer of fullHeight rows that the flip y -> flip - y maps the
 // rows [y1, y2) onto, kept within the layer. Where [y1, y2) reaches an edge of the layer, so do
 // the flipped rows: rows flipped from beyond the layer are part of the full copy too.
 void flippedRows(double flip, int y1, int y2, int fullHeight, int* first, int* end) {
+    if (!std::isfinite(flip)) {
+        *first = 0;
+        *end = std::max(fullHeight, 0);
+        return;
+    }
     const double lo = y2 >= fullHeight ? 0.0 : std::floor(flip - y2);
     const double hi = y1 <= 0 ? fullHeight : std::ceil(flip - y1);
     *first = static_cast<int>(std::min(std::max(lo, 0.0), static_cast<double>(fullHeight)));
@@ -194,7 +205,7 @@ int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY) 
     const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] +
                          std::ceil(std::fabs(dx * scaleX)) + std::ceil(std::fabs(dy * scaleY)) +
                          4.0;
-    return static_cast<int>(std::min(std::max(reach, 0.0), 1.0e9));
+    return std::isnan(reach) ? 0 : static_cast<int>(std::min(std::max(reach, 0.0), 1.0e9));
 }
 
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
@@ -253,23 +264,23 @@ bool textCursorVisible(const TextParamsBundle& text) {
     if (rate <= 0) {
         return true;
     }
-    const int t = static_cast<int>(text.time);
-    return t % (2 * rate) >= rate;
+    const int t = saturatingInt(text.time);
+    return t % (2LL * rate) >= rate;
 }
 
 int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
     const int graphemes = getUTFLength(message);
     const int offset = std::min(text.cursorCharacterOffset, graphemes);
-    return static_cast<int>(getVisualSubstring(message, graphemes - offset).size());
+    return static_cast<int>(
+        getVisualSubstring(message, clampedInt(0LL + graphemes - offset)).size());
 }
 
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    PangoLayout* layout) {
+                    const TextLayout& layout) {
     if (!text.enableTextCursor || !textCursorVisible(text)) {
         return;
     }
-    PangoRectangle pos;
-    pango_layout_get_cursor_pos(layout, textCursorIndex(text, message), &pos, nullptr);
+    const PangoRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
     double cx = 0.0, cy = 0.0;
     if (cairo_has_current_point(context)) {
         cairo_get_current_point(context, &cx, &cy);
@@ -287,31 +298,36 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
               BubbleParamsBundle bubble, bool unflippedTarget) {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     installTextFontMap(CAIRO_FONT_TYPE_FT);
-    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
+    TextLayout layout(context, message, text);
 
     if (!text.preColorPass) {
         drawTextGradient(context, width, height, text);
     }
 
     // Placed by the size in the record's font alone, before the attribute lists apply.
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const PangoRectangle logical = layout.pixelExtents();
     double x = 0.0, y = 0.0;
     textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
     cairo_move_to(context, x, y);
 
-    cairo_font_options_t* options = setPangoLayoutOptions(layout);
+    layout.setFontOptions();
     PangoAttrList* attrs = layoutAttrListFromOfxParams(text, true);
-    pango_layout_set_attributes(layout, attrs);
-    pango_cairo_update_layout(context, layout);
+    layout.setAttributes(attrs);
+    layout.update(context);
+    layout.prepareDrawing(context);
 
     if (text.preColorPass) {
-        showColorGlyphs(context, layout, x, y);
+        layout.forEachLayout(context, [context, x, y](PangoLayout* part, double dx, double dy) {
+            showColorGlyphs(context, part, x + dx, y + dy);
+        });
     }
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
-    pango_cairo_show_layout(context, layout);
-    appendTextPath(context, layout);
+    layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
+        pango_cairo_show_layout(context, part);
+    });
+    layout.forEachLayout(
+        context, [context](PangoLayout* part, double, double) { appendTextPath(context, part); });
 
     if (!text.preColorPass) {
         drawTextStroke(context, text);
@@ -319,8 +335,6 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         drawTextCursor(context, text, message, layout);
     }
 
-    g_object_unref(layout);
-    cairo_font_options_destroy(options);
     if (attrs) {
         pango_attr_list_unref(attrs);
     }

@@ -2,6 +2,7 @@
 
 #include "parallel-work.h"
 #include "pixel-transfer.h"
+#include "saturating-int.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -196,7 +197,7 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
     const std::ptrdiff_t pixelBytes = image.getPixelBytes();
     const double x1 = rect.x1, y1 = rect.y1;
     const int originX = window.x, originY = window.y;
-    const auto column = [=](int c) { return static_cast<int>((c + originX) + x1); };
+    const auto column = [=](int c) { return saturatingInt((c + originX) + x1); };
     const OfxRectI accepted = intersection(bounds, clip);
     const int first = firstColumnAtLeast(width, accepted.x1, column);
     const int end = std::max(first, firstColumnAtLeast(width, accepted.x2, column));
@@ -213,7 +214,7 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
     const int threads = parallelThreads(static_cast<long>(end - first) * height);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int r = 0; r < height; ++r) {
-        const int y = static_cast<int>(y1 + (r + originY));
+        const int y = saturatingInt(y1 + (r + originY));
         if (y < accepted.y1 || y >= accepted.y2) {
             continue;
         }
