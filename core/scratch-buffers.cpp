@@ -1,11 +1,42 @@
 #include "scratch-buffers.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace {
 
-// Trivially destructible, so nothing runs at thread exit after the module is gone.
-thread_local ScratchBuffers* boundBuffers = nullptr;
+// The calling thread's bound buffers, in a thread-specific key rather than a thread_local:
+// the module may be unloaded while the host's threads live on, and the key goes with it.
+class BoundBuffers {
+public:
+    BoundBuffers() : valid_(pthread_key_create(&key_, nullptr) == 0) {}
+    ~BoundBuffers() {
+        if (valid_) {
+            pthread_key_delete(key_);
+        }
+    }
+    BoundBuffers(const BoundBuffers&) = delete;
+    BoundBuffers& operator=(const BoundBuffers&) = delete;
+
+    ScratchBuffers* get() const {
+        return valid_ ? static_cast<ScratchBuffers*>(pthread_getspecific(key_)) : nullptr;
+    }
+    void set(ScratchBuffers* buffers) {
+        if (valid_) {
+            pthread_setspecific(key_, buffers);
+        }
+    }
+
+private:
+    pthread_key_t key_{};
+    bool valid_;
+};
+
+BoundBuffers& boundBuffers() {
+    static BoundBuffers bound;
+    return bound;
+}
 
 } // namespace
 
@@ -64,7 +95,7 @@ std::size_t ScratchBuffers::heldBytes() const {
     return total;
 }
 
-ScratchPool::Lease::Lease(ScratchPool& pool) : pool_(pool), previous_(boundBuffers) {
+ScratchPool::Lease::Lease(ScratchPool& pool) : pool_(pool), previous_(boundBuffers().get()) {
     {
         std::lock_guard<std::mutex> lock(pool_.mutex_);
         if (!pool_.idle_.empty()) {
@@ -75,11 +106,11 @@ ScratchPool::Lease::Lease(ScratchPool& pool) : pool_(pool), previous_(boundBuffe
     if (!buffers_) {
         buffers_ = std::make_unique<ScratchBuffers>();
     }
-    boundBuffers = buffers_.get();
+    boundBuffers().set(buffers_.get());
 }
 
 ScratchPool::Lease::~Lease() {
-    boundBuffers = previous_;
+    boundBuffers().set(previous_);
     std::lock_guard<std::mutex> lock(pool_.mutex_);
     pool_.idle_.push_back(std::move(buffers_));
 }
@@ -94,10 +125,10 @@ std::size_t ScratchPool::heldBytes() const {
 }
 
 ScratchBuffers* boundScratchBuffers() {
-    return boundBuffers;
+    return boundBuffers().get();
 }
 
-ScratchBlock::ScratchBlock(std::size_t bytes) : owner_(boundBuffers), data_(nullptr) {
+ScratchBlock::ScratchBlock(std::size_t bytes) : owner_(boundScratchBuffers()), data_(nullptr) {
     if (owner_) {
         data_ = owner_->acquire(bytes);
     } else {
