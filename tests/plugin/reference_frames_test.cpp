@@ -377,6 +377,10 @@ const FrameCase kFrames[] = {
      }},
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReferenceFrames : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(ReferenceFrames, MatchTheStoredFrame) {
