@@ -1,8 +1,11 @@
+#include "misc-fontconfig.h"
+#include "misc-fonts.h"
 #include "qtipc.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -355,6 +358,18 @@ TEST(BubbleJson, StyleOnlyReadOfEmptyObject) {
     const Json::Value before = serializeBubbleParamsBundle(bubble);
     deserializeBubbleParamsBundle(bubble, "{}", true);
     expectStyleReadOfEmptyObject(before, serializeBubbleParamsBundle(bubble), kBubbleKeys, 62);
+}
+
+TEST(TextJson, FullReadSetsUpTheBundlesFontsWithTheDefaultEmojiFamily) {
+    // Whatever configuration was current before, the read makes the bundle's own current, with
+    // the emoji family left to the default; the family list is that configuration's.
+    setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "Other Emoji", Json::Value());
+    TextParamsBundle text;
+    deserializeTextParamsBundle(text, "{\"textMessage\": \"x\"}", PARVELIN_BUNDLE, false);
+    const std::uint64_t afterRead = currentFontConfigId();
+    setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "", Json::Value());
+    EXPECT_EQ(currentFontConfigId(), afterRead);
+    EXPECT_EQ(text.fontFamilies, listSortedFontFamilies().families);
 }
 
 TEST(TextJson, StyleOnlyReadOfEmptyObjectKeepsFamilyList) {
