@@ -15,8 +15,8 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
 // The same on float RGBA premultiplied pixels.
 void gaussblur_1(const FloatImageView& image, float sigma, double r, double g, double b, double a);
 
-// Silhouette: every pixel whose alpha is not <= 0 becomes (r, g, b, a). The buffer holds
-// width * height contiguous RGBA pixels.
+// Silhouette: every pixel whose alpha is not <= 0 becomes (r, g, b, a), stored as given, so
+// callers pass the colour premultiplied. The buffer holds width * height contiguous RGBA pixels.
 void setColor(float* pixels, int width, int height, double r, double g, double b, double a);
 
 // Fills n box radii whose three-fold (n-fold) convolution approximates a gaussian of sigma;

@@ -181,8 +181,10 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_paint(copyContext);
     cairo_surface_flush(copy);
 
-    gaussblur_1(copy, sigma, text.dropShadowColorR, text.dropShadowColorG, text.dropShadowColorB,
-                text.dropShadowColorA);
+    // The silhouette is stored in a premultiplied layer.
+    const double alpha = text.dropShadowColorA;
+    gaussblur_1(copy, sigma, text.dropShadowColorR * alpha, text.dropShadowColorG * alpha,
+                text.dropShadowColorB * alpha, alpha);
     cairo_surface_flush(copy);
 
     const double angle = degreesToRadians(text.dropShadowDirection);
@@ -255,9 +257,10 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
 
     if (text.preColorPass) {
         showColorGlyphs(context, layout, x, y);
-    } else {
-        pango_cairo_show_layout(context, layout);
     }
+    // Through the pre-colour copy's transparent source only the decorations that carry their
+    // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
+    pango_cairo_show_layout(context, layout);
     appendTextPath(context, layout);
 
     if (!text.preColorPass) {

@@ -19,6 +19,11 @@ std::mutex& familyLookupMutex() {
     return mutex;
 }
 
+// Names as Pango gives them may be null; a null name equals no name, not even an empty one.
+bool sameName(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
 } // namespace
 
 void sortPangoFontFamilies(PangoFontFamily** families, int count) {
@@ -27,7 +32,8 @@ void sortPangoFontFamilies(PangoFontFamily** families, int count) {
     }
     std::map<std::string, PangoFontFamily*> byName;
     for (int i = 0; i < count; ++i) {
-        byName.emplace(pango_font_family_get_name(families[i]), families[i]);
+        const char* name = pango_font_family_get_name(families[i]);
+        byName.emplace(name ? name : "", families[i]);
     }
     int position = 0;
     for (const auto& entry : byName) {
@@ -52,7 +58,7 @@ PangoFontDescription* getFontFamilyWithFace(PangoFontFamily** families, int coun
         pango_font_family_list_faces(family, &faces, &faceCount);
         PangoFontDescription* found = nullptr;
         for (int i = 0; i < faceCount && !found; ++i) {
-            if (face == pango_font_face_get_face_name(faces[i])) {
+            if (sameName(face.c_str(), pango_font_face_get_face_name(faces[i]))) {
                 found = pango_font_face_describe(faces[i]);
             }
         }
@@ -67,8 +73,8 @@ PangoFontDescription* getFontFamilyWithFace(PangoFontFamily** families, int coun
 }
 
 int fontFamilyNameToIndex(PangoFontFamily** families, int count, const char* name) {
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(pango_font_family_get_name(families[i]), name) == 0) {
+    for (int i = 0; families && name && i < count; ++i) {
+        if (sameName(pango_font_family_get_name(families[i]), name)) {
             return i;
         }
     }
@@ -76,7 +82,7 @@ int fontFamilyNameToIndex(PangoFontFamily** families, int count, const char* nam
 }
 
 int fontFaceToIndex(PangoFontFamily* family, const char* name) {
-    if (name[0] == '\0') {
+    if (!family || !name || name[0] == '\0') {
         return -1;
     }
     std::lock_guard<std::mutex> lock(familyLookupMutex());
@@ -85,7 +91,7 @@ int fontFaceToIndex(PangoFontFamily* family, const char* name) {
     pango_font_family_list_faces(family, &faces, &faceCount);
     int found = -1;
     for (int i = 0; i < faceCount && found < 0; ++i) {
-        if (std::strcmp(pango_font_face_get_face_name(faces[i]), name) == 0) {
+        if (sameName(pango_font_face_get_face_name(faces[i]), name)) {
             found = i;
         }
     }
@@ -94,6 +100,9 @@ int fontFaceToIndex(PangoFontFamily* family, const char* name) {
 }
 
 int fontDescToFaceIndex(PangoFontFamily* family, const PangoFontDescription* description) {
+    if (!family || !description) {
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(familyLookupMutex());
     PangoFontFace** faces = nullptr;
     int faceCount = 0;

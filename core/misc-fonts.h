@@ -20,14 +20,15 @@ int clampFontFamilyIndex(int count, int index);
 PangoFontDescription* getFontFamilyWithFace(PangoFontFamily** families, int count, int index,
                                             const std::string& face);
 
-// The first position whose family name equals name; 0 when none does.
+// The first position whose family name equals name; 0 when none does or name is null.
 int fontFamilyNameToIndex(PangoFontFamily** families, int count, const char* name);
 
-// The position of the first face of that name in the family; -1 for an empty name or no match.
+// The position of the first face of that name in the family; -1 for an empty or null name, a null
+// family or no match.
 int fontFaceToIndex(PangoFontFamily* family, const char* name);
 
 // The position of the face that best matches the description (ties keep the earlier face); 0
-// when none matches.
+// when none matches or either argument is null.
 int fontDescToFaceIndex(PangoFontFamily* family, const PangoFontDescription* description);
 
 // The sorted family list of the current fontconfig configuration.

@@ -17,9 +17,19 @@ bool hasJsonExtension(const std::filesystem::path& fileName) {
     return extension == ".json";
 }
 
+// A name without separators or NUL stays one file name inside the preset folder.
 bool isPlainPresetName(const std::string& name) {
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
-           name.find("..") == std::string::npos;
+#ifdef _WIN32
+    const std::string refused("/\\\0", 3);
+#else
+    const std::string refused("/\0", 2);
+#endif
+    return name.find_first_of(refused) == std::string::npos;
+}
+
+// "." and ".." are never joined to the folder; files listed under them are found by the scan.
+bool isDotName(const std::string& name) {
+    return name == "." || name == "..";
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& text) {
@@ -54,10 +64,10 @@ std::string getPresetJSON(std::string bundleRoot, std::string presetName) {
     }
     const std::filesystem::path folder = bundleRoot + kPresetsFolderSuffix;
     std::string text;
-    if (readWholeFile(folder / (presetName + ".json"), text)) {
+    if (!isDotName(presetName) && readWholeFile(folder / (presetName + ".json"), text)) {
         return text;
     }
-    // A file listed under another letter case of its extension.
+    // A file listed under another letter case of its extension, or under a dot name.
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {

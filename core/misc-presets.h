@@ -9,6 +9,8 @@
 std::vector<std::string> getPresetFiles(std::string bundleRoot);
 
 // The text of the named preset file, or the empty string when it cannot be opened. Names that
-// hold a path separator or ".." are refused (empty string), so nothing outside the preset folder
-// is opened. A listed name whose file extension is not lower case is found under its own one.
+// hold a path separator ("/", and the backslash on Windows) or NUL are refused (empty string);
+// "." and ".." alone are looked up only among the folder's files. So nothing outside the preset
+// folder is opened, and every listed name loads (one whose file extension is not lower case is
+// found under its own one).
 std::string getPresetJSON(std::string bundleRoot, std::string presetName);

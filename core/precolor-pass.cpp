@@ -10,6 +10,9 @@ cairo_surface_t* drawPrecolorLayer(int width, int height, const std::string& mes
     cairo_surface_t* surface = createLayerSurface(width, height);
     cairo_surface_set_device_scale(surface, scaleX, scaleY);
     cairo_t* context = cairo_create(surface);
+    // The W x H units of the drawing; at device scales below 1 the rest stays transparent.
+    cairo_rectangle(context, 0.0, 0.0, width, height);
+    cairo_clip(context);
     if (flipped) {
         cairo_scale(context, 1.0, -1.0);
         cairo_translate(context, 0.0, -height);

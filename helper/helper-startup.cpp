@@ -25,7 +25,7 @@ QPalette getQTColorPalette() {
     palette.setBrush(QPalette::All, QPalette::Base, QColor(15, 15, 15));
     palette.setBrush(QPalette::All, QPalette::AlternateBase, dark);
     palette.setBrush(QPalette::All, QPalette::ToolTipBase, QColor(Qt::white));
-    palette.setBrush(QPalette::All, QPalette::ToolTipText, QColor(Qt::white));
+    palette.setBrush(QPalette::All, QPalette::ToolTipText, QColor(Qt::black)); // on the white base
     palette.setBrush(QPalette::All, QPalette::Text, QColor(Qt::white));
     palette.setBrush(QPalette::All, QPalette::PlaceholderText, QColor(Qt::white));
     palette.setBrush(QPalette::All, QPalette::Button, dark);
@@ -44,11 +44,11 @@ std::string qtScaleFactorText(double scaleFactor) {
 
 namespace {
 
-// One line up to "\n"; false when the stream then reports failure, a bad state or its end, so a
-// last line without its line feed is not taken.
+// One line up to "\n" or the end of input; false when no line could be read (failure, a bad state
+// or the end of input before any character), so a last line without its line feed still counts.
 bool readLine(std::istream& input, std::string& line) {
     std::getline(input, line);
-    return input.good();
+    return !input.fail();
 }
 
 } // namespace

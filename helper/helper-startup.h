@@ -21,7 +21,7 @@ std::string qtScaleFactorText(double scaleFactor);
 
 // The first bubble and text texts on the input: lines before the bubble marker go to the bubble
 // text, lines after it to the text text, until both markers have arrived. False when the input
-// ends before that.
+// ends before that; a marker that ends the input without its line feed counts.
 bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText);
 
 // The text record's lines up to the text marker. False when the input ends before it.

@@ -415,6 +415,10 @@ void TextFormatTab::setCursorFontAttrs() {
     const QSignalBlocker blockFace(fontFaceComboBox);
     const QSignalBlocker blockSlider(fontSizeSlider);
     const QSignalBlocker blockBox(fontSizeBox);
+    const PangoFontDescription* description =
+        found.empty() ? nullptr : reinterpret_cast<PangoAttrFontDesc*>(found.front())->desc;
+    // A description without a family reads back like one that does not cover the selection.
+    const char* familyName = description ? pango_font_description_get_family(description) : nullptr;
     if (found.empty()) {
         fontFamilyComboBox->setCurrentIndex(textBundle.fontFamily);
         refreshFontFaces(false);
@@ -424,12 +428,9 @@ void TextFormatTab::setCursorFontAttrs() {
                 ? fontFaceToIndex(textBundle.fontFamilies[family], textBundle.fontFace.c_str())
                 : -1);
         fontSizeBox->setValue(textBundle.fontSize);
-    } else if (covers) {
-        const PangoFontDescription* description =
-            reinterpret_cast<PangoAttrFontDesc*>(found.front())->desc;
+    } else if (covers && familyName) {
         const int family =
-            fontFamilyNameToIndex(textBundle.fontFamilies, textBundle.fontFamilyCount,
-                                  pango_font_description_get_family(description));
+            fontFamilyNameToIndex(textBundle.fontFamilies, textBundle.fontFamilyCount, familyName);
         const int face = family >= 0 && family < textBundle.fontFamilyCount
                              ? fontDescToFaceIndex(textBundle.fontFamilies[family], description)
                              : -1;
@@ -562,7 +563,7 @@ void TextFormatTab::refreshFontFaces(bool apply) {
     for (int i = 0; i < faceCount; ++i) {
         const char* name = pango_font_face_get_face_name(faces[i]);
         names << QString::fromUtf8(name);
-        if (textBundle.fontFace == name)
+        if (name && textBundle.fontFace == name)
             remembered = i;
     }
     fontFaceComboBox->addItems(names);

@@ -186,6 +186,8 @@ void ParvelinOFXPlugin::getClipPreferences(OFX::ClipPreferencesSetter& clipPrefe
         }
         clipPreferences.setPixelAspectRatio(*outputClip, par);
     }
+    // Everything but the bubble and the text is transparent, whatever is connected.
+    clipPreferences.setOutputPremultiplication(OFX::eImagePreMultiplied);
     clipPreferences.setOutputFrameVarying(true);
     clipPreferences.setOutputHasContinuousSamples(true);
 }

@@ -36,6 +36,16 @@ SurfacePtr createScaledLayer(int width, int height, double scaleX, double scaleY
     return surface;
 }
 
+// A context on a layer, clipped to the width x height canonical units that the layer covers
+// at render scale 1: below that scale the surface holds more pixels than the drawing uses,
+// and they stay transparent.
+ContextPtr createClippedContext(cairo_surface_t* surface, int width, int height) {
+    ContextPtr context(cairo_create(surface));
+    cairo_rectangle(context.get(), 0, 0, width, height);
+    cairo_clip(context.get());
+    return context;
+}
+
 } // namespace
 
 void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
@@ -92,14 +102,14 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 
     if (!bubbleOff) {
         SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
-        ContextPtr context(cairo_create(surface.get()));
+        ContextPtr context = createClippedContext(surface.get(), width, height);
         drawBubble(context.get(), width, height, bubble);
         copyCairoImageToOfx(surface.get(), out.get(), dest);
     }
 
     if (!text.disableText) {
         SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
-        ContextPtr context(cairo_create(surface.get()));
+        ContextPtr context = createClippedContext(surface.get(), width, height);
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
         {

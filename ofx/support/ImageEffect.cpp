@@ -20,6 +20,12 @@ void ClipPreferencesSetter::setOutputHasContinuousSamples(bool v) {
     _changed = true;
 }
 
+void ClipPreferencesSetter::setOutputPremultiplication(PreMultiplicationEnum premultiplication) {
+    _outArgs.propSetString(kOfxImageEffectPropPreMultiplication,
+                           mapPreMultiplicationEnumToString(premultiplication));
+    _changed = true;
+}
+
 ImageEffect::ImageEffect(OfxImageEffectHandle handle) : _handle(handle) {
     const OfxImageEffectSuiteV1& suite = Private::imageEffectSuite();
     OfxPropertySetHandle props = nullptr;

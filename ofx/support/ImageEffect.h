@@ -42,6 +42,7 @@ public:
     void setPixelAspectRatio(const Clip& clip, double par);
     void setOutputFrameVarying(bool v);
     void setOutputHasContinuousSamples(bool v);
+    void setOutputPremultiplication(PreMultiplicationEnum premultiplication);
 
     // True when something was set, so the action does not fall back to the host's defaults.
     bool changed() const { return _changed; }

@@ -41,6 +41,12 @@ const Name<RenderSafetyEnum> kSafeties[] = {
     {eRenderFullySafe, kOfxImageEffectRenderFullySafe},
 };
 
+const Name<PreMultiplicationEnum> kPreMultiplications[] = {
+    {eImageOpaque, kOfxImageOpaque},
+    {eImagePreMultiplied, kOfxImagePreMultiplied},
+    {eImageUnPreMultiplied, kOfxImageUnPreMultiplied},
+};
+
 const Name<StringTypeEnum> kStringTypes[] = {
     {eStringTypeSingleLine, kOfxParamStringIsSingleLine},
     {eStringTypeMultiLine, kOfxParamStringIsMultiLine},
@@ -91,6 +97,9 @@ PixelComponentEnum mapPixelComponentStringToEnum(const std::string& components) 
 }
 const char* mapRenderSafetyEnumToString(RenderSafetyEnum safety) {
     return toText(kSafeties, safety);
+}
+const char* mapPreMultiplicationEnumToString(PreMultiplicationEnum premultiplication) {
+    return toText(kPreMultiplications, premultiplication);
 }
 const char* mapStringTypeEnumToString(StringTypeEnum type) {
     return toText(kStringTypes, type);

@@ -27,6 +27,8 @@ enum PixelComponentEnum {
 
 enum RenderSafetyEnum { eRenderUnsafe, eRenderInstanceSafe, eRenderFullySafe };
 
+enum PreMultiplicationEnum { eImageOpaque, eImagePreMultiplied, eImageUnPreMultiplied };
+
 enum StringTypeEnum {
     eStringTypeSingleLine,
     eStringTypeMultiLine,
@@ -45,6 +47,7 @@ BitDepthEnum mapBitDepthStringToEnum(const std::string& depth);
 const char* mapPixelComponentEnumToString(PixelComponentEnum components);
 PixelComponentEnum mapPixelComponentStringToEnum(const std::string& components);
 const char* mapRenderSafetyEnumToString(RenderSafetyEnum safety);
+const char* mapPreMultiplicationEnumToString(PreMultiplicationEnum premultiplication);
 const char* mapStringTypeEnumToString(StringTypeEnum type);
 InstanceChangeReason mapChangeReasonStringToEnum(const std::string& reason);
 

@@ -1,9 +1,13 @@
+#include "colorspace.h"
+#include "layer-surface.h"
+#include "precolor-pass.h"
 #include "text_test_support.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -220,6 +224,43 @@ TEST_F(DrawTextTest, DropShadowOffsetAndPlaceBehindTheGlyphs) {
     }
 }
 
+TEST_F(DrawTextTest, TranslucentLightDropShadowIsPremultiplied) {
+    bubble.leftExpansion = bubble.topExpansion = 30;
+    text.enableDropShadow = true;
+    text.dropShadowSoftness = 0;
+    text.dropShadowDirection = 0;
+    text.dropShadowDistance = 20;
+    text.dropShadowColorR = text.dropShadowColorG = text.dropShadowColorB = 1.0;
+    text.dropShadowColorA = 0.5;
+    cairo_surface_t* surface = createLayerSurface(120, 120);
+    cairo_t* cr = cairo_create(surface);
+    drawText(cr, 120, 120, "\u2588", text, bubble, true);
+    cairo_destroy(cr);
+    {
+        LayerPixels layer(surface);
+        const FloatImageView view = layer.view();
+        ASSERT_NE(view.pixels, nullptr);
+        int shadowX = -1, shadowY = 60;
+        for (int y = 0; y < view.height; ++y) {
+            for (int x = 0; x < view.width; ++x) {
+                const float* p = view.pixel(x, y);
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_LE(p[k], p[3] + 1e-6f) << x << "," << y << " component " << k;
+                }
+                if (y == shadowY && p[3] > 0.0f) {
+                    shadowX = x; // the last inked pixel of the row: shadow only
+                }
+            }
+        }
+        ASSERT_GT(shadowX, 0);
+        const float* p = view.pixel(shadowX, shadowY);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(p[k], 0.5f, 1.0f / 255) << "component " << k; // 8-bit layers round
+        }
+    }
+    cairo_surface_destroy(surface);
+}
+
 TEST_F(DrawTextTest, CursorBlinkPhases) {
     text.textColorA = 0.0;
     text.enableTextCursor = true;
@@ -354,6 +395,47 @@ TEST_F(DrawTextTest, PreColorCopyDrawsOnlyColourGlyphs) {
     EXPECT_EQ(differing, 0);
     cairo_surface_destroy(reference);
     cairo_surface_destroy(emoji);
+}
+
+TEST_F(DrawTextTest, PreColorPassLinearizesDecorationsThatCarryTheirOwnColour) {
+    text.outputAsLinear = true;
+    const char* decorations[] = {"0 3 underline single\n0 3 underline-color #808080",
+                                 "0 3 strikethrough true\n0 3 strikethrough-color #808080",
+                                 "0 3 overline single\n0 3 overline-color #808080"};
+    const float encoded = 128.0f / 255, linear = float(sRGBPixelToLinear(128.0 / 255));
+    for (const char* attrs : decorations) {
+        SCOPED_TRACE(attrs);
+        text.attrList = attrs;
+        cairo_surface_t* surface = createLayerSurface(200, 100);
+        cairo_t* cr = cairo_create(surface);
+        drawText(cr, 200, 100, "abc", text, bubble, true);
+        // The opaque grey pixels of the decoration (the glyphs are red).
+        std::vector<int> grey;
+        {
+            LayerPixels layer(surface);
+            const FloatImageView view = layer.view();
+            for (int i = 0; i < view.width * view.height; ++i) {
+                const float* p = view.pixel(i % view.width, i / view.width);
+                if (p[3] > 0.999f && std::abs(p[1] - encoded) < 0.5f / 255) {
+                    grey.push_back(i);
+                }
+            }
+        }
+        EXPECT_GT(grey.size(), 20u);
+        drawPrecolorPass(cr, 200, 100, "abc", text, bubble, 1.0, 1.0);
+        cairo_destroy(cr);
+        {
+            LayerPixels layer(surface);
+            const FloatImageView view = layer.view();
+            for (int i : grey) {
+                const float* p = view.pixel(i % view.width, i / view.width);
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_NEAR(p[k], linear, 1.0f / 255) << "pixel " << i << " component " << k;
+                }
+            }
+        }
+        cairo_surface_destroy(surface);
+    }
 }
 
 TEST(DegreesToRadians, Values) {

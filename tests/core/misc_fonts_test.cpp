@@ -219,3 +219,9 @@ TEST_F(InstalledFamilies, FaceLookups) {
     EXPECT_EQ(fontDescToFaceIndex(dejaVuSans, smallCaps), 0);
     pango_font_description_free(smallCaps);
 }
+
+TEST_F(InstalledFamilies, NullNamesFindNothing) {
+    EXPECT_EQ(fontFamilyNameToIndex(list.families, list.count, nullptr), 0);
+    EXPECT_EQ(fontFaceToIndex(dejaVuSans, nullptr), -1);
+    EXPECT_EQ(fontDescToFaceIndex(dejaVuSans, nullptr), 0);
+}

@@ -43,10 +43,31 @@ TEST(GetPresetJSON, FileTextOrEmpty) {
     // A listed name is found under its own extension.
     EXPECT_EQ(getPresetJSON(bundle.root(), "Upper"), "{\"upper\": true}");
     // Nothing outside the preset folder is opened.
-    for (const char* name : {"../secret", "..", "sub/inner", "sub\\inner", "a..b", "/etc/passwd"}) {
+    for (const char* name : {"../secret", "..", "sub/inner", "/etc/passwd"}) {
         EXPECT_EQ(getPresetJSON(bundle.root(), name), "") << name;
     }
     EXPECT_EQ(getPresetJSON(bundle.root(), std::string("Blue\0x", 6)), "");
+}
+
+TEST(GetPresetJSON, EveryListedNameLoads) {
+    TempBundle bundle;
+    const std::string folder = kPresetsFolderSuffix;
+    for (const char* file : {"Wait... what.json", "Dark Mode....json", "a..b.json",
+                             "back\\slash.json", "..json", "...json", "Upper.JSON"}) {
+        bundle.write(folder + "/" + file, file); // each file holds its own name
+    }
+    const Names names = getPresetFiles(bundle.root());
+    ASSERT_EQ(names.size(), 7u);
+    for (const std::string& name : names) {
+        const std::string text = getPresetJSON(bundle.root(), name);
+        EXPECT_EQ(std::filesystem::path(text).stem().string(), name) << text;
+    }
+    // Names that leave the folder stay refused.
+    bundle.write("/Contents/Resources/x.json", "{}");
+    bundle.write(folder + "/a/b.json", "{}");
+    for (const char* name : {"../x", "a/b"}) {
+        EXPECT_EQ(getPresetJSON(bundle.root(), name), "") << name;
+    }
 }
 
 TEST(Presets, OnlyBubbleShapeMakesACircleAndClearsTheOtherStyleMembers) {

@@ -205,7 +205,7 @@ TEST_F(HelperRunTest, EditorAppliesLiveBundlesAndWritesLinesPerTextChange) {
     stream += R"({"bubbleBGColorA":0.5,"bubbleExpansion":8})"
               "\n__END__BUBBLE_JSON__\n"
               R"({"textMessage":"from the plug-in","fontSize":40.0,"emojiFont":"DejaVu Sans"})"
-              "\n__END__TEXT_JSON__\n";
+              "\n__END__TEXT_JSON__"; // the input ends with the marker, without its line feed
     writeFile(input, stream);
     EXPECT_EXIT(runInChild({"helper", "advancedTextEdit", PARVELIN_BUNDLE, "host"}, input, output,
                            []() {
@@ -247,6 +247,38 @@ TEST_F(HelperRunTest, EditorFirstReadingStopsAtTheSecondMarker) {
     EXPECT_EQ(readFile(output), "");
 }
 
+TEST(HelperInput, MarkerEndingTheInputWithoutLineFeedIsComplete) {
+    const struct {
+        std::string input;
+        bool complete;
+    } pairs[] = {
+        {"b\n__END__BUBBLE_JSON__\nt\n__END__TEXT_JSON__", true},
+        {"__END__TEXT_JSON__\nb\n__END__BUBBLE_JSON__", true},
+        {"b\n__END__BUBBLE_JSON__\nt\n__END__TEXT_JSON", false},
+        {"b\n__END__BUBBLE_JSON__\nt\n", false},
+    };
+    for (const auto& c : pairs) {
+        std::istringstream input(c.input);
+        std::string bubbleText, textText;
+        EXPECT_EQ(readFirstBundlePair(input, bubbleText, textText), c.complete) << c.input;
+        EXPECT_EQ(bubbleText, "b") << c.input;
+    }
+    std::istringstream text("{\n}\n__END__TEXT_JSON__");
+    std::string textText;
+    EXPECT_TRUE(readTextBundle(text, textText));
+    EXPECT_EQ(textText, "{}");
+    std::istringstream cut("{}\n__END__TEXT_");
+    EXPECT_FALSE(readTextBundle(cut, textText));
+}
+
+TEST(HelperPalette, TooltipTextIsBlackOnTheWhiteBase) {
+    const QPalette palette = getQTColorPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_EQ(palette.color(group, QPalette::ToolTipBase), QColor(Qt::white)) << group;
+        EXPECT_EQ(palette.color(group, QPalette::ToolTipText), QColor(Qt::black)) << group;
+    }
+}
+
 // The built program over its pipes.
 class HelperProcessTest : public ::testing::Test {
 protected:
@@ -284,7 +316,7 @@ TEST_F(HelperProcessTest, InputEndingBeforeTheRecordsAreCompleteEndsTheProgram) 
         {"advancedTextEdit", std::string(kBubbleJson) + "\n__END__BUBBLE_JSON__\n" + kTextJson},
         {"advancedTextEdit", "__END__TEXT_JSON__\n{}\n"},
         {"fontSelectorButton", std::string(kTextJson) + "\n__END__BUBBLE_JSON__\n"},
-        {"fontSelectorButton", std::string(kTextJson) + "\n__END__TEXT_JSON__"}, // no line feed
+        {"fontSelectorButton", std::string(kTextJson) + "\n__END__TEXT_JSO"}, // cut marker
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(run({c.mode, PARVELIN_BUNDLE, "host"}, c.input)) << c.mode;

@@ -3,9 +3,11 @@
 #include "flowlayout.h"
 #include "helper_test_support.h"
 #include "smswindow.h"
+#include "textformattab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -317,6 +319,28 @@ TEST(SmsWindowWithoutPreview, HostWithoutPreviewStillWritesResults) {
 } // namespace
 
 namespace {
+
+// The formatting tab: the first page of the tab widget that is not the emoji picker.
+TextFormatTab* formatTab(const SmsWindow& window) {
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>())
+        if (tabs != window.emojiTabWidget())
+            return dynamic_cast<TextFormatTab*>(tabs->widget(0));
+    return nullptr;
+}
+
+TEST_F(SmsWindowTest, FontWithoutFamilyReadsBackAsNotCovering) {
+    makeWindow("0 5 font-desc \"Bold 30px\"");
+    TextFormatTab* tab = formatTab(*window);
+    ASSERT_NE(tab, nullptr);
+    QTextCursor cursor = window->messageBox()->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    window->messageBox()->setTextCursor(cursor);
+    EXPECT_EQ(tab->familyComboBox()->currentIndex(), -1);
+    EXPECT_EQ(tab->faceComboBox()->count(), 0);
+    EXPECT_EQ(tab->sizeBox()->value(), 32.0);
+    EXPECT_EQ(attrText(), "0 5 font-desc \"Bold 30px\"");
+}
 
 TEST_F(SmsWindowTest, UnreadableAttributeListStartsEmpty) {
     makeWindow("this is no attribute list");

@@ -219,7 +219,15 @@ PropertySet Instance::clipPreferences() {
     }
     out.addDouble(kOfxImageEffectPropFrameRate, {effect_->host()->options.frameRate});
     out.addString(kOfxImageClipPropFieldOrder, {kOfxImageFieldNone});
-    out.addString(kOfxImageEffectPropPreMultiplication, {kOfxImagePreMultiplied});
+    // The standard's default: opaque with no input connected, otherwise the input's state.
+    std::string premultiplication = kOfxImageOpaque;
+    for (const auto& c : effect_->clips) {
+        if (c->name() != kOfxImageEffectOutputClipName &&
+            c->props.getInt(kOfxImageClipPropConnected) != 0) {
+            premultiplication = c->props.getString(kOfxImageEffectPropPreMultiplication);
+        }
+    }
+    out.addString(kOfxImageEffectPropPreMultiplication, {premultiplication});
     out.addInt(kOfxImageClipPropContinuousSamples, {0});
     out.addInt(kOfxImageEffectFrameVarying, {0});
 

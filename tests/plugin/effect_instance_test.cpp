@@ -47,6 +47,29 @@ TEST(EffectInstance, ClipPreferencesTakeTheProjectOrSourcePixelAspectRatio) {
     EXPECT_EQ(out.getDouble(kOutputPAR), 2.0);
 }
 
+TEST(EffectInstance, ClipPreferencesDeclareThePremultipliedOutputWhateverIsConnected) {
+    // The host's default would be opaque without a connected input.
+    struct Case {
+        const char* context;
+        bool sourceConnected;
+    };
+    const Case cases[] = {{kOfxImageEffectContextGenerator, false},
+                          {kOfxImageEffectContextGeneral, false},
+                          {kOfxImageEffectContextGeneral, true}};
+    TestHost host(PARVELIN_BUNDLE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.context) + (c.sourceConnected ? " with Source" : ""));
+        Instance instance = host.createInstance(c.context);
+        if (c.sourceConnected) {
+            instance.setSourceImage(Image::filled({0, 0, 64, 64}, {0, 0, 0, 1}));
+        }
+        const PropertySet out = instance.clipPreferences();
+        EXPECT_EQ(out.getString(kOfxImageEffectPropPreMultiplication), kOfxImagePreMultiplied);
+        EXPECT_EQ(instance.clipProperties("Output").getString(kOfxImageEffectPropPreMultiplication),
+                  kOfxImagePreMultiplied);
+    }
+}
+
 TEST(EffectInstance, TimeDomainIsTheWholeTimeLine) {
     HostOptions options;
     options.frameRange = {10.0, 250.0};

@@ -180,6 +180,26 @@ TEST_F(Render, HalfRenderScaleFillsHalfTheArea) {
     expectPixel(out, (half.x1 + half.x2) / 2, half.y1 + 4, {1, 1, 1, 1});
 }
 
+TEST_F(Render, HalfRenderScaleKeepsTheDropShadowInsideTheScaledRectangle) {
+    instance->setParam("enableDropShadow", true);
+    instance->setParam("dropShadowSoftness", 6.0);
+    // Up and to the right, towards the bubble's top right corner.
+    instance->setParam("dropShadowDirection", 45.0);
+    instance->setParam("dropShadowDistance", 10.0);
+    const Box rect = textRect();
+    const Box full = boxOf(instance->render(0.0), inked);
+    const Box half = boxOf(instance->render(0.0, {0.5, 0.5}), inked);
+    ASSERT_FALSE(half.empty());
+    EXPECT_GE(full.x1, rect.x1);
+    EXPECT_LE(full.x2, rect.x2);
+    EXPECT_GE(full.y1, rect.y1);
+    EXPECT_LE(full.y2, rect.y2);
+    EXPECT_GE(half.x1, rect.x1 / 2);
+    EXPECT_LE(half.x2, (rect.x2 + 1) / 2);
+    EXPECT_GE(half.y1, rect.y1 / 2);
+    EXPECT_LE(half.y2, (rect.y2 + 1) / 2);
+}
+
 TEST_F(Render, MissingOutputImageFails) {
     // A render action for a frame the host has no Output image for.
     PropertySet in("render arguments");
