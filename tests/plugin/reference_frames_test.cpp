@@ -323,6 +323,11 @@ struct FrameCase {
 void presetWithShadow(Instance& instance) {
     instance.setParam("presets", optionIndex(instance, "presets", "Blue Message"));
     instance.setParam("enableDropShadow", true);
+    instance.setParam("dropShadowColor", {0.9, 0.5, 0.1, 0.6}); // translucent, so premultiplied
+    // Up and to the right, so at render scales below 1 the blur reaches past the drawing.
+    instance.setParam("dropShadowDirection", 45.0);
+    instance.setParam("dropShadowDistance", 10.0);
+    instance.setParam("dropShadowSoftness", 6.0);
     instance.setParam("textMessage", "Tail and shadow");
 }
 
@@ -349,6 +354,8 @@ const FrameCase kFrames[] = {
      [](Instance& instance) {
          instance.setParam("outputAsLinear", true);
          instance.setParam("textMessage", "Linear \xF0\x9F\x8E\x89\xF0\x9F\x90\xB1 light");
+         // A decoration with a colour of its own is converted with the colour glyphs.
+         instance.setParam("attrList", "0 6 underline single\n0 6 underline-color #ff8000");
          instance.setParam("bubbleBGColor", {0.2, 0.3, 0.6, 1.0});
      }},
     {"typed-mistake",
@@ -398,9 +405,24 @@ TEST_P(ReferenceFrames, MatchTheStoredFrame) {
     }
     Instance& shown = opened ? *opened : instance;
     const Image out = shown.render(c.time, c.scale);
-    const Frame frame = cropToRegion(out, shown.regionOfDefinition(c.time), c.scale, c.par);
+    const OfxRectD region = shown.regionOfDefinition(c.time);
+    const Frame frame = cropToRegion(out, region, c.scale, c.par);
     ASSERT_GT(frame.width, 0);
     ASSERT_GT(frame.height, 0);
+    // Without a Source nothing lies outside the region of definition.
+    const Frame all = cropToRegion(out, {-1e9, -1e9, 1e9, 1e9}, {1.0, 1.0}, 1.0);
+    float outside = 0.0f;
+    const OfxRectI& b = out.bounds();
+    const int x0 = std::max(b.x1, int(std::floor(region.x1 * c.scale.x / c.par))) - b.x1;
+    const int y0 = b.y2 - std::min(b.y2, int(std::ceil(region.y2 * c.scale.y)));
+    for (int y = 0; y < all.height; ++y) {
+        for (int x = 0; x < all.width; ++x) {
+            if (x < x0 || x >= x0 + frame.width || y < y0 || y >= y0 + frame.height) {
+                outside = std::max(outside, all.at(x, y, 3));
+            }
+        }
+    }
+    EXPECT_EQ(outside, 0.0f) << "alpha outside the region of definition";
 
     const fs::path stem = fs::path(PARVELIN_TEST_DATA) / "reference" / c.name;
     const std::optional<Frame> reference = readReference(stem);
