@@ -1,13 +1,29 @@
 #include "ChildOutputLineBuffer.h"
 
 std::vector<std::string> ChildOutputLineBuffer::appendAndTakeLines(const std::string& chunk) {
-    pending += chunk;
     std::vector<std::string> lines;
     std::string::size_type start = 0;
-    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-        lines.push_back(pending.substr(start, end - start));
+    while (start < chunk.size()) {
+        const std::string::size_type end = chunk.find('\n', start);
+        const std::string::size_type pieceEnd = end == std::string::npos ? chunk.size() : end;
+        if (!skipping) {
+            if (pieceEnd - start > maxLineBytes - pending.size()) {
+                pending = std::string();
+                skipping = true;
+                ++droppedLines;
+            } else {
+                pending.append(chunk, start, pieceEnd - start);
+            }
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        if (!skipping) {
+            lines.push_back(std::move(pending));
+        }
+        pending.clear();
+        skipping = false;
         start = end + 1;
     }
-    pending.erase(0, start);
     return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pango.h>
 
 #include <mutex>
@@ -15,3 +16,8 @@ std::recursive_mutex& textEngineMutex();
 // while it was made on the fontconfig configuration that setFCSettings made current; otherwise
 // a new map is made on the current configuration. Either way the layout sees the current fonts.
 PangoFontMap* installTextFontMap(cairo_font_type_t fontType);
+
+// A new PangoCairo font map of the font type (owned by the caller, null when Pango cannot serve
+// the type) bound to the configuration when one is given. The map holds a reference to the
+// configuration until it is disposed, and no longer.
+PangoFontMap* newFontMapOnConfig(cairo_font_type_t fontType, FcConfig* config);

@@ -1,5 +1,7 @@
 #include "misc-bundle.h"
 
+#include "json-text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,8 +119,7 @@ Json::Value getConfigJson(std::string bundleRoot) {
     std::ostringstream text;
     text << file.rdbuf();
     Json::Value config;
-    Json::Reader reader;
-    if (!reader.parse(text.str(), config) || !config.isObject() || !isUsableConfig(config)) {
+    if (!parseJsonText(text.str(), config) || !config.isObject() || !isUsableConfig(config)) {
         return getBuiltinConfigJson();
     }
     return config;

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -135,47 +136,19 @@ bool fontConfigReuseEnabled() {
 // handed out per distinct input and never reused for other inputs.
 class FontConfigCache {
 public:
-    void install(const std::string& root, const std::string& text) {
+    // Installs the configuration of the text filled in with the family, or with the default
+    // family when fontconfig refuses the former.
+    void install(const std::string& root, const std::string& text, const std::string& family,
+                 const std::string& defaultFamily) {
         std::lock_guard<std::mutex> lock(mutex);
-        auto entry = built.end();
-        std::uint64_t id = 0;
-        if (fontConfigReuseEnabled()) {
-            const std::string key = root + '\0' + text;
-            auto idIt = idsByInputs.find(key);
-            if (idIt == idsByInputs.end()) {
-                idIt = idsByInputs.emplace(key, ++lastId).first;
-            }
-            id = idIt->second;
-            if (current && current->id == id && FcConfigGetCurrent() == current->config) {
-                return;
-            }
-            entry = findBuilt(id);
-        } else {
-            id = ++lastId; // a new configuration, so font maps are made anew as well
+        const Inputs inputs = inputsOf(root, text, family);
+        const Inputs fallback = inputsOf(root, text, defaultFamily);
+        if (inputs.key == fallback.key || refusedInputs.count(inputs.key) != 0) {
+            installLocked(fallback, false);
+        } else if (!installLocked(inputs, true)) {
+            refusedInputs.insert(inputs.key);
+            installLocked(fallback, false);
         }
-        if (entry == built.end()) {
-            FcConfig* config = FcConfigCreate();
-            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),
-                                           FcTrue);
-            if (!FcConfigSetCurrent(config)) {
-                FcConfigDestroy(config);
-                current = nullptr;
-                return;
-            }
-            const std::string shipped = root + kShippedFontsFolderSuffix;
-            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(shipped.c_str()));
-            built.push_front({id, config});
-            entry = built.begin();
-            evictOldest();
-        } else {
-            if (!FcConfigSetCurrent(entry->config)) {
-                current = nullptr;
-                return;
-            }
-            built.splice(built.begin(), built, entry);
-            entry = built.begin();
-        }
-        current = &*entry;
     }
 
     FcConfig* referenceCurrent(std::uint64_t* id) {
@@ -193,6 +166,76 @@ public:
     }
 
 private:
+    // One set of inputs: the bundle root, the text and the family filled into it. The key
+    // names the root and text by a number of their own, so that it stays short.
+    struct Inputs {
+        const std::string& root;
+        const std::string& text;
+        const std::string& family;
+        std::string key;
+    };
+
+    Inputs inputsOf(const std::string& root, const std::string& text, const std::string& family) {
+        const std::string textKey = root + '\0' + text;
+        auto textIt = textIds.find(textKey);
+        if (textIt == textIds.end()) {
+            textIt = textIds.emplace(textKey, textIds.size() + 1).first;
+        }
+        const bool filled = text.find(kFamilyPlaceholder) != std::string::npos ||
+                            text.find(kPreferPlaceholder) != std::string::npos;
+        return {root, text, family,
+                std::to_string(textIt->second) + '\0' + (filled ? family : std::string())};
+    }
+
+    // False only when mayRefuse is set and fontconfig cannot parse the filled-in text; nothing
+    // is installed then.
+    bool installLocked(const Inputs& inputs, bool mayRefuse) {
+        auto entry = built.end();
+        std::uint64_t id = 0;
+        if (fontConfigReuseEnabled()) {
+            auto idIt = idsByInputs.find(inputs.key);
+            if (idIt == idsByInputs.end()) {
+                idIt = idsByInputs.emplace(inputs.key, ++lastId).first;
+            }
+            id = idIt->second;
+            if (current && current->id == id && FcConfigGetCurrent() == current->config) {
+                return true;
+            }
+            entry = findBuilt(id);
+        } else {
+            id = ++lastId; // a new configuration, so font maps are made anew as well
+        }
+        if (entry == built.end()) {
+            const std::string text = fontsConfWithEmojiFamily(inputs.text, inputs.family, {});
+            FcConfig* config = FcConfigCreate();
+            if (!FcConfigParseAndLoadFromMemory(
+                    config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) &&
+                mayRefuse) {
+                FcConfigDestroy(config);
+                return false;
+            }
+            if (!FcConfigSetCurrent(config)) {
+                FcConfigDestroy(config);
+                current = nullptr;
+                return true;
+            }
+            const std::string shipped = inputs.root + kShippedFontsFolderSuffix;
+            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(shipped.c_str()));
+            built.push_front({id, config});
+            entry = built.begin();
+            evictOldest();
+        } else {
+            if (!FcConfigSetCurrent(entry->config)) {
+                current = nullptr;
+                return true;
+            }
+            built.splice(built.begin(), built, entry);
+            entry = built.begin();
+        }
+        current = &*entry;
+        return true;
+    }
+
     struct Built {
         std::uint64_t id;
         FcConfig* config;
@@ -218,7 +261,9 @@ private:
     }
 
     std::mutex mutex;
+    std::map<std::string, std::uint64_t> textIds; // by bundle root and text
     std::map<std::string, std::uint64_t> idsByInputs;
+    std::set<std::string> refusedInputs; // keys of filled-in texts fontconfig cannot parse
     std::uint64_t lastId = 0;
     std::list<Built> built; // most recently installed first
     const Built* current = nullptr;
@@ -261,7 +306,11 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
 
 void setFCSettings(std::string bundleRoot, std::string text, std::string family,
                    Json::Value config) {
-    fontConfigCache().install(bundleRoot, fontsConfWithEmojiFamily(text, family, config));
+    // A family name can make the text unparsable (for example "--" where the text has a
+    // placeholder inside a comment); the text with the default family is used then.
+    const std::string defaultFamily = getDefaultSytemEmojiFont(config);
+    fontConfigCache().install(bundleRoot, text, family.empty() ? defaultFamily : family,
+                              defaultFamily);
 }
 
 std::uint64_t currentFontConfigId() {

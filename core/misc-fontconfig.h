@@ -19,7 +19,9 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
                                      const Json::Value& config);
 
 // Makes a fontconfig configuration built from the text (placeholders filled in as above) current,
-// with the bundle's shipped fonts added as application fonts. A configuration built before from
+// with the bundle's shipped fonts added as application fonts. When fontconfig cannot parse the
+// filled-in text, the text filled in with the default emoji family is used instead, so that a
+// family name never leaves the process without fonts. A configuration built before from
 // the same bundle root and filled-in text is made current again instead of being rebuilt; when it
 // is current already, nothing happens. Safe to call from several threads at once.
 // With the environment variable PARVELIN_FONTCONFIG_REUSE set to "0" every call builds a new

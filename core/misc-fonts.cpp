@@ -1,5 +1,6 @@
 #include "misc-fonts.h"
 
+#include "draw-text-engine.h"
 #include "misc-fontconfig.h"
 
 #include <pango/pangocairo.h>
@@ -132,11 +133,7 @@ namespace {
 
 // A new FreeType PangoCairo font map that keeps the configuration it is made on, if any.
 PangoFontMap* newFontMap(FcConfig* config) {
-    PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (config) {
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
-    }
-    return fontMap;
+    return newFontMapOnConfig(CAIRO_FONT_TYPE_FT, config);
 }
 
 } // namespace

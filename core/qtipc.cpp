@@ -1,5 +1,6 @@
 #include "qtipc.h"
 
+#include "json-text.h"
 #include "misc-fontconfig.h"
 #include "misc-fonts.h"
 
@@ -186,8 +187,7 @@ template <typename Record, std::size_t N>
 bool deserializeFields(Record& record, const std::string& json, bool styleOnly,
                        const Field<Record> (&fields)[N]) {
     Json::Value root;
-    Json::Reader reader;
-    if (!reader.parse(json, root) || !root.isObject()) {
+    if (!parseJsonText(json, root) || !root.isObject()) {
         return false;
     }
     const Json::Value& object = root;

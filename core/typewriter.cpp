@@ -1,6 +1,7 @@
 #include "typewriter.h"
 
 #include "TextReveal.h"
+#include "json-text.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -169,9 +170,8 @@ void TypeWriter::parseNeighborJSONFile(const std::string& path) {
     }
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    Json::Reader reader;
     Json::Value root;
-    if (reader.parse(text, root, true)) {
+    if (parseJsonText(text, root)) {
         neighborKeys = root;
     } else {
         neighborKeys = Json::Value();

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -105,14 +106,18 @@ void stdinListener(SmsWindow* window, std::string bundleRoot) {
     }
 }
 
-namespace {
-
 double configuredScaleFactor(const Json::Value& config) {
-    if (config.isObject() && config.isMember("qtScaleFactor") &&
-        config["qtScaleFactor"].isNumeric())
-        return config["qtScaleFactor"].asDouble();
-    return 1.0;
+    if (!config.isObject() || !config.isMember("qtScaleFactor") ||
+        !config["qtScaleFactor"].isNumeric())
+        return 1.0;
+    const double factor = config["qtScaleFactor"].asDouble();
+    // Outside this range Qt either fails (0, negative) or runs out of memory: like no number.
+    if (!std::isfinite(factor) || factor < kMinScaleFactor || factor > kMaxScaleFactor)
+        return 1.0;
+    return factor;
 }
+
+namespace {
 
 int showInvalidModeMessage() {
     QMessageBox box(QMessageBox::Critical, QString(),

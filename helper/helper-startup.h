@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QString>
 #include <QtGlobal>
+#include <json/json.h>
 
 #include <istream>
 #include <string>
@@ -15,8 +16,13 @@ void outputSuppresor(QtMsgType type, const QMessageLogContext& context, const QS
 // The program's dark Fusion palette.
 QPalette getQTColorPalette();
 
-// The scale factor written to QT_SCALE_FACTOR: the configuration's "qtScaleFactor" when it is a
-// number, else 1.0, formatted with six decimals.
+// The scale factor for QT_SCALE_FACTOR: the configuration's "qtScaleFactor" when it is a finite
+// number from kMinScaleFactor to kMaxScaleFactor, else 1.0.
+double configuredScaleFactor(const Json::Value& config);
+inline constexpr double kMinScaleFactor = 0.25;
+inline constexpr double kMaxScaleFactor = 8.0;
+
+// The scale factor as written to QT_SCALE_FACTOR: six decimals.
 std::string qtScaleFactorText(double scaleFactor);
 
 // The first bubble and text texts on the input: lines before the bubble marker go to the bubble

@@ -4,6 +4,7 @@
 #include "ModuleValues.h"
 #include "colorspace.h"
 #include "draw-text-engine.h"
+#include "json-text.h"
 #include "misc-bundle.h"
 #include "misc-presets.h"
 #include "qtipc.h"
@@ -33,7 +34,7 @@ bool isHumanizeParam(const std::string& name) {
 // True when the text is a JSON object, the only form a preset can take.
 bool isJsonObjectText(const std::string& text) {
     Json::Value root;
-    return Json::Reader().parse(text, root) && root.isObject();
+    return parseJsonText(text, root) && root.isObject();
 }
 
 } // namespace
@@ -110,6 +111,7 @@ void ParvelinOFXPlugin::changedParam(const OFX::InstanceChangedArgs& args,
         applyPreset(t);
 
     clearPersistentMessage(false);
+    helperLaunch.repostDroppedResultNotice();
 }
 
 void ParvelinOFXPlugin::rebuildTypingTable(double t, bool reloadNeighborKeys) {

@@ -3,6 +3,7 @@
 #include "ModuleValues.h"
 #include "ParvelinOFXPlugin.h"
 #include "misc-bundle.h"
+#include "ofxMessage.h"
 #include "qtipc-parse.h"
 #include "qtipc-pipe.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -69,6 +71,11 @@ bool HelperLaunch::isTextEditorRunLive() const {
 bool HelperLaunch::launch(const std::string& buttonName, double time) {
     if (isRunLive())
         return false;
+    launching = true;
+    struct LaunchEnd {
+        bool& launching;
+        ~LaunchEnd() { launching = false; }
+    } launchEnd{launching};
     // Started by its absolute path with an argument list; no shell is involved.
     const QString program = QFileInfo(fromUtf8(getQtHelperBinPath(bundleRoot))).absoluteFilePath();
     helperApp = helperApplication();
@@ -176,12 +183,38 @@ void HelperLaunch::resendBundlesIfDirty(double time) {
 
 template <typename ApplyLine> void HelperLaunch::takeChildOutput(ApplyLine apply) {
     const QByteArray bytes = helperProcess->readAllStandardOutput();
+    const std::size_t droppedBefore = childOutput.droppedLineCount();
     const std::vector<std::string> lines =
         childOutput.appendAndTakeLines(std::string(bytes.constData(), size_t(bytes.size())));
     for (const std::string& line : lines) {
         if (!line.empty())
             apply(validUtf8(line));
     }
+    if (childOutput.droppedLineCount() != droppedBefore) {
+        // After the lines, as applying them clears the persistent message; the change handler
+        // that runs the launch clears it once more when the launch returns.
+        reportDroppedResultLine();
+        if (launching)
+            droppedDuringLaunch = true;
+    }
+}
+
+void HelperLaunch::reportDroppedResultLine() {
+    plugin.setPersistentMessage(
+        kOfxMessageWarning, "",
+        "A result of the helper program was longer than " +
+            std::to_string(ChildOutputLineBuffer::kDefaultMaxLineBytes / (1024 * 1024)) +
+            " MB and was ignored.",
+        false);
+}
+
+void HelperLaunch::repostDroppedResultNotice() {
+    if (!droppedDuringLaunch)
+        return;
+    reportDroppedResultLine();
+    // Changes the results make during the launch come here too; the one after it is the last.
+    if (!launching)
+        droppedDuringLaunch = false;
 }
 
 void HelperLaunch::onTextEditChildOutput(bool keyAtTimeOne) {

@@ -39,6 +39,10 @@ public:
     // A text-editor run with its re-send timer exists.
     bool isTextEditorRunLive() const;
     void markEditorDirty() { editorDirty = true; }
+    // Reports again that a result line was dropped during the last launch call: for the change
+    // handler, which clears the persistent message after the launch (and after each change the
+    // results make during it).
+    void repostDroppedResultNotice();
     bool isEditorDirty() const { return editorDirty; }
 
 private:
@@ -50,6 +54,7 @@ private:
     void onTextEditChildOutput(bool keyAtTimeOne);
     void onFontSelectorChildOutput();
     void resendBundlesIfDirty(double time);
+    void reportDroppedResultLine();
     template <typename ApplyLine> void takeChildOutput(ApplyLine apply);
     void endRun(bool execMode);
     void endLiveRun();
@@ -64,4 +69,6 @@ private:
     // The launch's own event loop in exec mode; the end of the run quits only this loop.
     QEventLoop* runLoop = nullptr;
     ChildOutputLineBuffer childOutput;
+    bool launching = false;           // inside launch()
+    bool droppedDuringLaunch = false; // a result line was dropped while launching
 };

@@ -1,6 +1,7 @@
 #include "qtipc-parse.h"
 
 #include "Params.h"
+#include "json-text.h"
 
 #include <json/json.h>
 
@@ -10,8 +11,7 @@ namespace {
 
 std::optional<Json::Value> parseResultObject(const std::string& text) {
     Json::Value root;
-    Json::Reader reader;
-    if (!reader.parse(text, root) || !root.isObject())
+    if (!parseJsonText(text, root) || !root.isObject())
         return std::nullopt;
     return root;
 }

@@ -6,10 +6,26 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+
+// Bytes the process has allocated and not freed.
+std::size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 class TextEngine : public DejaVuText {
 protected:
@@ -88,6 +104,23 @@ TEST_F(TextEngine, MeasuresAgreeAcrossThreadsAndUnderTheHeldLock) {
     for (const auto& size : sizes) {
         EXPECT_EQ(size, std::make_pair(width, height));
     }
+}
+
+TEST_F(TextEngine, ConfigurationsOfPastEmojiFamiliesAreReleasedWithTheirFontMaps) {
+    // The shipped text lists the system fonts: each configuration holds a font set of its own.
+    const std::string conf = fcFileAsStr(PARVELIN_BUNDLE);
+    const TextParamsBundle text = dejaVuText("Hi \xF0\x9F\x98\x80");
+    std::size_t before = 0;
+    for (int i = 0; i < 100; ++i) {
+        setFCSettings(bundleRoot(), conf, "Emoji " + std::to_string(i), Json::Value());
+        int width = 0, height = 0;
+        getTextHeightWidth(text, text.textMessage, &width, &height, CAIRO_FONT_TYPE_FT);
+        if (i == 19) {
+            before = allocatedBytes();
+        }
+    }
+    // Eighty more names: far less than one font set each.
+    EXPECT_LT(allocatedBytes(), before + 1024 * 1024);
 }
 
 } // namespace

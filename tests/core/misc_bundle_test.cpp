@@ -122,9 +122,14 @@ TEST(GetConfigJson, FileOrBuiltinDefault) {
     const Json::Value builtin = getBuiltinConfigJson();
     EXPECT_EQ(getConfigJson(bundle.root()), builtin); // no file
 
-    const char* const unusable[] = {"",   "{\"hosts\": {\"all\": ", "[1, 2]",
-                                    "42", "{\"hosts\": [true]}",    "{\"hosts\": {\"all\": 1}}"};
-    for (const char* text : unusable) {
+    const std::string unusable[] = {"",
+                                    "{\"hosts\": {\"all\": ",
+                                    "[1, 2]",
+                                    "42",
+                                    "{\"hosts\": [true]}",
+                                    "{\"hosts\": {\"all\": 1}}",
+                                    std::string(1100, '[') + std::string(1100, ']')};
+    for (const std::string& text : unusable) {
         bundle.write(kConfigJsonSuffix, text);
         EXPECT_EQ(getConfigJson(bundle.root()), builtin) << text;
     }

@@ -367,3 +367,20 @@ TEST_F(BuiltinTemplateRules, BitmapFontsScaleUnlessWithinAFifthOfTheirSize) {
         FcPatternDestroy(request);
     }
 }
+
+TEST_F(FontConfiguration, FamilyNameThatBreaksTheTextFallsBackToTheDefaultFamily) {
+    // A placeholder inside a comment: a name holding "--" makes the comment invalid XML.
+    const std::string commented = "<?xml version=\"1.0\"?><fontconfig><!-- %FAMILY_REPLACE% -->"
+                                  "<dir>/usr/share/fonts</dir><alias><family>emoji</family>"
+                                  "<prefer><family>%PREFER_REPLACE%</family></prefer></alias>"
+                                  "</fontconfig>";
+    setFCSettings("/nonexistent", commented, "Emoji--Test", Json::Value());
+    EXPECT_EQ(preferredEmojiFamily(), "Segoe UI Emoji");
+    EXPECT_EQ(matchedFamily("DejaVu Sans"), "DejaVu Sans");
+
+    // The shipped text names its placeholders only where a value belongs.
+    const Json::Value config = getConfigJson(PARVELIN_BUNDLE);
+    setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "Emoji--Test", config);
+    EXPECT_EQ(preferredEmojiFamily(), "Emoji--Test");
+    EXPECT_EQ(matchedFamily("DejaVu Sans"), "DejaVu Sans");
+}

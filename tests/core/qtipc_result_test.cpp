@@ -77,3 +77,20 @@ TEST(ChildOutputLineBuffer, CompleteLinesComeOutInOrderAndPartialLinesWait) {
     EXPECT_EQ(buffer.pendingText(), "{\"d\"");
     EXPECT_TRUE(buffer.appendAndTakeLines("").empty());
 }
+
+TEST(ChildOutputLineBuffer, LinesLongerThanTheLimitAreDroppedWhole) {
+    ChildOutputLineBuffer buffer(4);
+    EXPECT_EQ(buffer.appendAndTakeLines("abcd\nabcde\nok\n"),
+              (std::vector<std::string>{"abcd", "ok"}));
+    EXPECT_EQ(buffer.droppedLineCount(), 1u);
+    // Dropped as soon as it passes the limit; the rest of it up to its line break is skipped.
+    EXPECT_TRUE(buffer.appendAndTakeLines("ab").empty());
+    EXPECT_TRUE(buffer.appendAndTakeLines("cde").empty());
+    EXPECT_EQ(buffer.droppedLineCount(), 2u);
+    EXPECT_EQ(buffer.pendingText(), "");
+    EXPECT_TRUE(buffer.appendAndTakeLines("fgh").empty());
+    EXPECT_EQ(buffer.appendAndTakeLines("ij\nxy\n"), (std::vector<std::string>{"xy"}));
+    EXPECT_EQ(buffer.droppedLineCount(), 2u);
+    EXPECT_EQ(ChildOutputLineBuffer().appendAndTakeLines(std::string(16 << 20, 'x') + "\n"),
+              (std::vector<std::string>{std::string(16 << 20, 'x')}));
+}

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Deeper than jsoncpp's reader allows: it stops with an exception.
+const std::string kNestedTooDeeply = std::string(1100, '[') + std::string(1100, ']');
+
 // Key, JSON type (I integer, R real, B boolean, S string) and whether only full reads take it.
 struct Key {
     std::string name;
@@ -415,7 +418,8 @@ TEST(BubbleJson, EachSuccessfulReadCreatesNewCells) {
 }
 
 TEST(BubbleJson, RejectedTextLeavesRecordAndCellsUntouched) {
-    const char* const rejected[] = {
+    const std::string rejected[] = {
+        kNestedTooDeeply,
         "",
         "not json",
         "{\"bubbleShape\": 1",
@@ -429,7 +433,7 @@ TEST(BubbleJson, RejectedTextLeavesRecordAndCellsUntouched) {
         "{\"tailXScale\": [1]}",
         "{\"bubbleShape\": 1, \"borderWidth\": {\"a\": 1}}",
     };
-    for (const char* json : rejected) {
+    for (const std::string& json : rejected) {
         BubbleParamsBundle bubble = filledBubble();
         const Json::Value before = serializeBubbleParamsBundle(bubble);
         int* cells[] = {bubble.tailDeltaLeft, bubble.tailDeltaRight, bubble.tailDeltaBottom,
@@ -445,7 +449,8 @@ TEST(BubbleJson, RejectedTextLeavesRecordAndCellsUntouched) {
 }
 
 TEST(TextJson, RejectedTextLeavesRecordUntouched) {
-    const char* const rejected[] = {
+    const std::string rejected[] = {
+        kNestedTooDeeply,
         "not json",
         "[]",
         "null",
@@ -455,7 +460,7 @@ TEST(TextJson, RejectedTextLeavesRecordUntouched) {
         "{\"enableTextStroke\": \"on\"}",
         "{\"alignment\": [1]}",
     };
-    for (const char* json : rejected) {
+    for (const std::string& json : rejected) {
         TextParamsBundle text;
         text.textMessage = "keep";
         text.fontSize = 12.5;

@@ -433,6 +433,10 @@ TEST(TypeWriter, NeighbourFileFailures) {
     TempFile broken("{\"a\": [");
     writer.parseNeighborJSONFile(broken.path);
     EXPECT_TRUE(writer.neighborKeys.isNull());
+    writer.parseNeighborJSONFile(good.path);
+    TempFile nestedTooDeeply(std::string(1100, '[') + std::string(1100, ']'));
+    writer.parseNeighborJSONFile(nestedTooDeeply.path);
+    EXPECT_TRUE(writer.neighborKeys.isNull());
     TempFile notObject("[[\"a\"], 3]");
     writer.parseNeighborJSONFile(notObject.path);
     writer.mistakeCharset = "a";

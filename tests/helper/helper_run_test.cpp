@@ -167,9 +167,17 @@ TEST_F(HelperRunTest, ScaleFactorFromTheConfiguration) {
     };
     EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
                 ::testing::ExitedWithCode(255), "scale=1\\.500000");
-    writeFile(bundle / "Contents/Resources/json/config.json", R"({"qtScaleFactor":"large"})");
+    // Not a number, or a factor outside 0.25 to 8 (0.000000 when printed, negative, huge).
+    for (const char* value : {"\"large\"", "0", "1e-300", "-2", "0.2", "8.5", "20"}) {
+        writeFile(bundle / "Contents/Resources/json/config.json",
+                  std::string("{\"qtScaleFactor\":") + value + "}");
+        EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
+                    ::testing::ExitedWithCode(255), "scale=1\\.000000")
+            << value;
+    }
+    writeFile(bundle / "Contents/Resources/json/config.json", R"({"qtScaleFactor":8})");
     EXPECT_EXIT(runInChild({"helper", "x", bundle.string(), "host"}, input, output, closeBox),
-                ::testing::ExitedWithCode(255), "scale=1\\.000000");
+                ::testing::ExitedWithCode(255), "scale=8\\.000000");
     // No config.json at all: the built-in configuration has no scale factor.
     EXPECT_EXIT(
         runInChild({"helper", "x", (folder / "none").string(), "host"}, input, output, closeBox),
@@ -227,6 +235,24 @@ TEST_F(HelperRunTest, EditorAppliesLiveBundlesAndWritesLinesPerTextChange) {
     ASSERT_TRUE(Json::Reader().parse(written[0], result));
     EXPECT_EQ(result["msg"].asString(), "!hi"); // the cursor starts at the front
     EXPECT_EQ(result["emojiFont"].asString(), "DejaVu Sans");
+}
+
+TEST_F(HelperRunTest, RecordsNestedTooDeeplyAreIgnored) {
+    const std::string nested = std::string(1100, '[') + std::string(1100, ']');
+    // Both first records, then a live bubble, then a live text that does parse.
+    writeFile(input, nested + "\n__END__BUBBLE_JSON__\n" + nested + "\n__END__TEXT_JSON__\n" +
+                         nested + "\n__END__BUBBLE_JSON__\n" + R"({"fontSize":40.0})" +
+                         "\n__END__TEXT_JSON__\n");
+    EXPECT_EXIT(runInChild({"helper", "advancedTextEdit", PARVELIN_BUNDLE, "host"}, input, output,
+                           []() {
+                               SmsWindow* window = findWindow<SmsWindow>();
+                               if (!window || window->currentTextBundle().fontSize != 40.0)
+                                   return false;
+                               std::fprintf(stderr, "live update applied\n");
+                               window->close();
+                               return true;
+                           }),
+                ::testing::ExitedWithCode(0), "live update applied");
 }
 
 TEST_F(HelperRunTest, EditorFirstReadingStopsAtTheSecondMarker) {

@@ -9,6 +9,7 @@
 //   PARVELIN_STANDIN_SCRIPT  script file, one command per line (optional):
 //     print TEXT       write TEXT and a line break to standard output, in one write
 //     write TEXT       write TEXT without a line break
+//     fill N           write N bytes "x" without a line break
 //   In TEXT, "<NL>" stands for a line break.
 //     sleep MS         pause
 //     wait-file PATH   wait until PATH exists (at most 30 s)
@@ -19,6 +20,7 @@
 //   Without a script the program ends with code 0 after its first reading.
 //   PARVELIN_STANDIN_EXIT_AT_ONCE  when set, the program ends with code 3 before reading anything.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +98,13 @@ int runScript(const std::string& path) {
             std::cout << withLineBreaks(argument + "<NL>") << std::flush;
         } else if (command == "write") {
             std::cout << withLineBreaks(argument) << std::flush;
+        } else if (command == "fill") {
+            const std::string block(64 * 1024, 'x');
+            for (long long left = std::atoll(argument.c_str()); left > 0;
+                 left -= static_cast<long long>(block.size()))
+                std::cout.write(block.data(), static_cast<std::streamsize>(std::min<long long>(
+                                                  left, static_cast<long long>(block.size()))));
+            std::cout << std::flush;
         } else if (command == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument.c_str())));
         } else if (command == "wait-file") {

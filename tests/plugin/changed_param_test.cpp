@@ -219,12 +219,17 @@ TEST(ChangedParamPresets, APresetWritesStyleOnlyWithColoursEncodedPerHost) {
 
 TEST(ChangedParamPresets, APresetThatDoesNotParseWritesNothing) {
     StandinBundle bundle(StandinBundle::config(true), false);
-    std::ofstream(bundle.path() + "/Contents/Resources/presets/Broken.json") << "{ not json";
+    const std::string presets = bundle.path() + "/Contents/Resources/presets/";
+    std::ofstream(presets + "Broken.json") << "{ not json";
+    std::ofstream(presets + "Nested.json") << std::string(1100, '[') + std::string(1100, ']');
     TestHost host(bundle.path());
     Instance instance = host.createInstance(kContext);
-    const int index = presetIndex(instance, "Broken");
-    ASSERT_GT(index, 0);
-    instance.clearChanges();
-    instance.setParam("presets", index);
-    EXPECT_TRUE(nestedChanges(instance).empty());
+    for (const char* name : {"Broken", "Nested"}) {
+        const int index = presetIndex(instance, name);
+        ASSERT_GT(index, 0) << name;
+        instance.clearChanges();
+        instance.setParam("presets", index);
+        EXPECT_EQ(instance.getInt("presets"), index) << name;
+        EXPECT_TRUE(nestedChanges(instance).empty()) << name;
+    }
 }

@@ -185,6 +185,35 @@ TEST(HelperLaunch, KeyingHostGetsTheFirstMessageKeyedAtTimeOneAndAtTheCurrentTim
     EXPECT_EQ(run.instance.getString("textMessage", 7.0), "one");
 }
 
+TEST(HelperLaunch, AResultLineNestedTooDeeplyIsIgnoredAndTheButtonsStayUsable) {
+    for (bool execMode : {true, false}) {
+        SCOPED_TRACE(execMode);
+        LaunchSetup run(execMode);
+        run.bundle.setScript({"print " + std::string(1100, '[') + std::string(1100, ']'),
+                              "print {\"msg\":\"after\"}", "exit 0"});
+        run.instance.pressButton("advancedTextEdit");
+        EXPECT_TRUE(pumpUntil([&] { return run.instance.getString("textMessage") == "after"; }));
+
+        run.bundle.setScript({"exit 0"});
+        EXPECT_TRUE(run.pressUntilStarts("fontSelectorButton", 2));
+    }
+}
+
+TEST(HelperLaunch, AResultLineOverSixteenMegabytesIsDroppedWithAPersistentMessage) {
+    LaunchSetup run(true);
+    run.instance.setParam("textMessage", "before");
+    // The line after the dropped one changes a parameter, which clears the persistent message.
+    run.bundle.setScript({"write {\"msg\":\"", "fill " + std::to_string(16 << 20), "print \"}",
+                          "sleep 200", "print {\"attrList\":\"0 1 weight bold\"}", "exit 0"});
+    run.instance.pressButton("advancedTextEdit");
+
+    EXPECT_EQ(run.instance.getString("attrList"), "0 1 weight bold");
+    EXPECT_EQ(run.instance.getString("textMessage"), "before");
+    const auto message = run.instance.persistentMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->text.find("16 MB"), std::string::npos) << message->text;
+}
+
 TEST(HelperLaunch, PressesDuringALiveRunStartNothing) {
     LaunchSetup run(false);
     run.bundle.setScript({"wait-file " + run.bundle.marker("release"), "exit 0"});
