@@ -1,3 +1,4 @@
+#include "fontconfig_reuse_guard.h"
 #include "misc-bundle.h"
 #include "misc-fontconfig.h"
 #include "misc-fonts.h"
@@ -46,12 +47,14 @@ std::string preferredEmojiFamily() {
     return result;
 }
 
-// Each test leaves the process with the bundle's own font configuration.
+// Each test runs with configurations reused, whatever the environment says, and leaves the
+// process with the bundle's own font configuration.
 class FontConfiguration : public ::testing::Test {
 protected:
     void TearDown() override {
         setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "", Json::Value());
     }
+    FontConfigReuseGuard reuse;
 };
 
 } // namespace

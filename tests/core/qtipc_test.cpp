@@ -1,3 +1,4 @@
+#include "fontconfig_reuse_guard.h"
 #include "misc-fontconfig.h"
 #include "misc-fonts.h"
 #include "qtipc.h"
@@ -308,6 +309,7 @@ TEST(BubbleJson, RoundTripOfEveryMember) {
 }
 
 TEST(TextJson, RoundTripOfEveryMemberAndFamilyList) {
+    const FontConfigReuseGuard reuse; // one configuration, one shared family list
     const Json::Value expected = distinctValues(kTextKeys);
     const TextParamsBundle text = filledText();
     EXPECT_EQ(serializeTextParamsBundle(text), expected);
@@ -364,6 +366,7 @@ TEST(BubbleJson, StyleOnlyReadOfEmptyObject) {
 }
 
 TEST(TextJson, FullReadSetsUpTheBundlesFontsWithTheDefaultEmojiFamily) {
+    const FontConfigReuseGuard reuse; // one configuration, one shared family list
     // Whatever configuration was current before, the read makes the bundle's own current, with
     // the emoji family left to the default; the family list is that configuration's.
     setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "Other Emoji", Json::Value());
