@@ -426,16 +426,16 @@ TEST_P(ReferenceFrames, MatchTheStoredFrame) {
 
     const fs::path stem = fs::path(PARVELIN_TEST_DATA) / "reference" / c.name;
     const std::optional<Frame> reference = readReference(stem);
-    const fs::path out_ = outputFolder();
+    const fs::path outFolder = outputFolder();
     std::optional<Comparison> comparison;
     if (reference) {
         comparison = compare(frame, *reference);
     }
     const bool matches = comparison && comparison->sameSize && comparison->worst <= kTolerance;
     if (!matches || updating()) {
-        writePng(frame, out_ / (std::string(c.name) + ".png"));
+        writePng(frame, outFolder / (std::string(c.name) + ".png"));
         if (comparison && comparison->sameSize) {
-            writePng(comparison->difference, out_ / (std::string(c.name) + "-diff.png"));
+            writePng(comparison->difference, outFolder / (std::string(c.name) + "-diff.png"));
         }
     }
     if (updating()) {
@@ -454,10 +454,10 @@ TEST_P(ReferenceFrames, MatchTheStoredFrame) {
                            << ".png: run scripts/update-reference-frames.sh";
     ASSERT_TRUE(comparison->sameSize)
         << c.name << " is " << frame.width << " x " << frame.height << ", the reference "
-        << reference->width << " x " << reference->height << "; rendered frame in " << out_;
+        << reference->width << " x " << reference->height << "; rendered frame in " << outFolder;
     EXPECT_LE(comparison->worst, kTolerance)
         << c.name << " differs most at (" << comparison->worstX << ", " << comparison->worstY
-        << ") from the top left; rendered frame and difference image in " << out_;
+        << ") from the top left; rendered frame and difference image in " << outFolder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ReferenceFrames, ::testing::ValuesIn(kFrames),
