@@ -1,5 +1,7 @@
 #include "draw-bubble.h"
 
+#include "saturating-int.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,15 +24,15 @@ int bubbleInset(const BubbleParamsBundle& bubble) {
 
 // Fits one side's pair of corner radii to the limit.
 void fitCornerPair(int limit, int& first, int& second) {
-    if (first + second <= limit) {
+    if (0LL + first + second <= limit) {
         return;
     }
     if (first >= limit && second >= limit) {
         first = second = limit;
     } else if (first >= limit) {
-        first = maxCornerRadiusFromLeeway(limit, first, limit - second);
+        first = maxCornerRadiusFromLeeway(limit, first, clampedInt(0LL + limit - second));
     } else if (second >= limit) {
-        second = maxCornerRadiusFromLeeway(limit, second, limit - first);
+        second = maxCornerRadiusFromLeeway(limit, second, clampedInt(0LL + limit - first));
     }
 }
 
@@ -58,9 +60,10 @@ void addStop(cairo_pattern_t* pattern, double offset, const Rgba& colour) {
     cairo_pattern_add_color_stop_rgba(pattern, offset, colour.r, colour.g, colour.b, colour.a);
 }
 
-// The outline's corners and edges before a tail replaces some of its steps.
+// The outline's corners and edges before a tail replaces some of its steps. The edges are
+// whole numbers kept as doubles, so that sums with radii and sizes never overflow.
 struct Outline {
-    int x0, y0, x1, y1;
+    double x0, y0, x1, y1;
     int rBL, rBR, rTR, rTL;
     int mB, mT;
 };
@@ -101,10 +104,10 @@ void drawTriangleTail(cairo_t* cr, Outline o, int inset, int w, int h,
                       const BubbleParamsBundle& bubble) {
     const double t = h * (0.3 * bubble.tailYScale);
     const double s = w * (0.1 * bubble.tailXScale);
-    const int ti = static_cast<int>(t);
+    const int ti = saturatingInt(t);
     const int side = bubble.tailSide;
     if (side == 0 || side == 1) {
-        o.y0 = inset + ti;
+        o.y0 = 0.0 + inset + ti;
         o.y1 = o.y0 + h;
     }
     switch (side) {
@@ -157,14 +160,14 @@ void drawWaveyTail(cairo_t* cr, Outline o, int inset, int w, const BubbleParamsB
     const int r = radii[side];
     const int k = static_cast<int>(r * 0.7071067811865476);
     if (side == 0 || side == 3) {
-        o.x0 = inset + k;
+        o.x0 = 0.0 + inset + k;
         o.x1 = o.x0 + w;
     }
     switch (side) {
     case 0:
         cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, o.x0 - r, static_cast<int>(0.7071067811865475 * r + inset), r,
-                           rad(365), rad(325));
+        cairo_arc_negative(cr, o.x0 - r, saturatingInt(0.7071067811865475 * r + inset), r, rad(365),
+                           rad(325));
         cairo_arc(cr, o.x0 - (r - k), o.y0 + r, r, rad(266), rad(311));
         cairo_arc(cr, o.x0 + r, o.y0 + r, r, rad(235), rad(275));
         bottomEdge(cr, o);
@@ -178,9 +181,8 @@ void drawWaveyTail(cairo_t* cr, Outline o, int inset, int w, const BubbleParamsB
         cairo_arc(cr, o.x1 - r, o.y0 + r, r, rad(270), rad(310));
         double px = 0, py = 0;
         cairo_get_current_point(cr, &px, &py);
-        cairo_arc(cr, static_cast<int>(0.7071067811865476 * r + px), o.y0 + r, r, rad(230),
-                  rad(270));
-        cairo_arc_negative(cr, o.x1 + r, static_cast<int>(-0.29289321881345254 * r + o.y0 + r), r,
+        cairo_arc(cr, saturatingInt(0.7071067811865476 * r + px), o.y0 + r, r, rad(230), rad(270));
+        cairo_arc_negative(cr, o.x1 + r, saturatingInt(-0.29289321881345254 * r + o.y0 + r), r,
                            rad(220), rad(180));
         rightEdgeAndTopRightCorner(cr, o);
         topEdgeAndTopLeftCorner(cr, o);
@@ -191,9 +193,9 @@ void drawWaveyTail(cairo_t* cr, Outline o, int inset, int w, const BubbleParamsB
         bottomEdge(cr, o);
         bottomRightCorner(cr, o);
         cairo_line_to(cr, o.x1, o.y1 - r);
-        cairo_arc_negative(cr, o.x1 + r, static_cast<int>(0.29289321881345254 * r + (o.y1 - r)), r,
+        cairo_arc_negative(cr, o.x1 + r, saturatingInt(0.29289321881345254 * r + (o.y1 - r)), r,
                            rad(180), rad(140));
-        cairo_arc(cr, static_cast<int>((r + o.x1) - 0.7071067811865476 * r), o.y1 - r, r, rad(85),
+        cairo_arc(cr, saturatingInt((r + o.x1) - 0.7071067811865476 * r), o.y1 - r, r, rad(85),
                   rad(125));
         cairo_arc(cr, o.x1 - r, o.y1 - r, r, rad(50), rad(90));
         topEdgeAndTopLeftCorner(cr, o);
@@ -205,13 +207,12 @@ void drawWaveyTail(cairo_t* cr, Outline o, int inset, int w, const BubbleParamsB
         rightEdgeAndTopRightCorner(cr, o);
         cairo_line_to(cr, o.x0 + r, o.y1);
         cairo_arc(cr, o.x0 + r, o.y1 - r, r, rad(90), rad(130));
-        cairo_arc(cr, static_cast<int>(o.x0 - 0.2928932188134524 * r), o.y1 - r, r,
+        cairo_arc(cr, saturatingInt(o.x0 - 0.2928932188134524 * r), o.y1 - r, r,
                   (50 + bubble.tailXScale) * radiansPerDegree,
                   (90 + bubble.tailXScale) * radiansPerDegree);
-        cairo_arc_negative(
-            cr, o.x0 - r,
-            static_cast<int>(0.29289321881345254 * r + (o.y1 - r) + bubble.tailYScale), r, rad(40),
-            rad(0));
+        cairo_arc_negative(cr, o.x0 - r,
+                           saturatingInt(0.29289321881345254 * r + (o.y1 - r) + bubble.tailYScale),
+                           r, rad(40), rad(0));
         break;
     }
     cairo_close_path(cr);
@@ -309,15 +310,16 @@ void drawBubbleGradient(cairo_t* context, double width, double height, BubblePar
 }
 
 void drawBubble(cairo_t* context, int width, int height, BubbleParamsBundle bubble) {
-    const int inset = bubbleInset(bubble);
+    const long long inset = bubbleInset(bubble);
     if (bubble.bubbleShape == 1) {
-        drawCircle(context, width / 2, height / 2, (width - 2 * inset) / 2);
+        drawCircle(context, width / 2, height / 2, clampedInt((width - 2 * inset) / 2));
     } else {
-        drawRoundedRectangle(
-            context,
-            width - 2 * inset - cellValue(bubble.tailDeltaRight) - cellValue(bubble.tailDeltaLeft),
-            height - 2 * inset - cellValue(bubble.tailDeltaTop) - cellValue(bubble.tailDeltaBottom),
-            bubble);
+        drawRoundedRectangle(context,
+                             clampedInt(width - 2 * inset - cellValue(bubble.tailDeltaRight) -
+                                        cellValue(bubble.tailDeltaLeft)),
+                             clampedInt(height - 2 * inset - cellValue(bubble.tailDeltaTop) -
+                                        cellValue(bubble.tailDeltaBottom)),
+                             bubble);
     }
     drawBorderGradient(context, width, height, bubble);
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);

@@ -2,6 +2,7 @@
 
 #include "misc-fonts.h"
 #include "misc-style.h"
+#include "saturating-int.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ PangoLayout* pangoLayoutFromOfxParams(cairo_t* context, std::string message,
                                       TextParamsBundle text) {
     PangoLayout* layout = pango_cairo_create_layout(context);
     if (isSetAndNotZero(text.lineSpacing)) {
-        pango_layout_set_spacing(layout, static_cast<int>(text.lineSpacing * PANGO_SCALE));
+        pango_layout_set_spacing(layout, saturatingInt(text.lineSpacing * PANGO_SCALE));
     }
     pango_layout_set_text(layout, message.c_str(), -1);
 
@@ -42,7 +43,9 @@ PangoLayout* pangoLayoutFromOfxParams(cairo_t* context, std::string message,
         pango_font_description_set_weight(description, weightIndexToPangoWeight(text.weight));
         pango_font_description_set_stretch(description, strechIndexToPangoStretch(text.stretch));
     }
-    pango_font_description_set_absolute_size(description, PANGO_SCALE * text.fontSize);
+    // Pango keeps the size as an int: truncated here, so no size beyond int reaches it.
+    pango_font_description_set_absolute_size(description,
+                                             saturatingInt(PANGO_SCALE * text.fontSize));
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
 
@@ -66,7 +69,7 @@ PangoAttrList* ofxParamsToPangoAttrList(TextParamsBundle text) {
     PangoAttrList* list = pango_attr_list_new();
     if (isSetAndNotZero(text.letterSpace)) {
         pango_attr_list_insert(
-            list, pango_attr_letter_spacing_new(static_cast<int>(text.letterSpace * PANGO_SCALE)));
+            list, pango_attr_letter_spacing_new(saturatingInt(text.letterSpace * PANGO_SCALE)));
     }
     if (text.underline > 0) {
         pango_attr_list_insert(list, underlineIndexToAttr(text.underline));

@@ -3,6 +3,8 @@
 #include "TextReveal.h"
 #include "draw-layout.h"
 #include "draw-text-engine.h"
+#include "saturating-int.h"
+#include "text-layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,13 +39,15 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     cairo_t* context = cairo_create(surface);
     installTextFontMap(fontType);
 
-    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
-    PangoAttrList* attributes = layoutAttrListFromOfxParams(text, false);
-    pango_layout_set_attributes(layout, attributes);
-    pango_cairo_update_layout(context, layout);
-
+    PangoAttrList* attributes = nullptr;
     PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    {
+        TextLayout layout(context, message, text);
+        attributes = layoutAttrListFromOfxParams(text, false);
+        layout.setAttributes(attributes);
+        layout.update(context);
+        logical = layout.pixelExtents();
+    }
     if (width) {
         *width = logical.width;
     }
@@ -54,7 +58,6 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     if (attributes) {
         pango_attr_list_unref(attributes);
     }
-    g_object_unref(layout);
     cairo_destroy(context);
     cairo_surface_destroy(surface);
 }
@@ -68,7 +71,7 @@ void setTailDelta(int width, int height, BubbleParamsBundle bubble) {
         return;
     }
     if (bubble.tailStyle == 0) {
-        const int t = static_cast<int>(height * (bubble.tailYScale * 0.3));
+        const int t = saturatingInt(height * (bubble.tailYScale * 0.3));
         if (bubble.tailSide == 0 || bubble.tailSide == 1) {
             setCell(bubble.tailDeltaBottom, t);
         } else {
@@ -104,15 +107,19 @@ void getFinalHeightWidth(TextParamsBundle text, BubbleParamsBundle bubble, std::
         }
         int tw = 0, th = 0;
         getTextHeightWidth(text, message, &tw, &th, CAIRO_FONT_TYPE_FT);
-        const int b = bubble.borderWidth;
+        // Sums in a wider type: margins and border from an unchecked record may add up beyond
+        // int; the sizes saturate instead.
+        const long long b = bubble.borderWidth;
         if (bubble.bubbleShape == 1) {
-            w = h = bubble.bubbleExpansion + 2 * b + std::max(tw, th);
+            w = h = clampedInt(bubble.bubbleExpansion + 2 * b + std::max(tw, th));
         } else {
-            w = tw + bubble.leftExpansion + bubble.rightExpansion + 2 * b;
-            h = th + bubble.topExpansion + bubble.bottomExpansion + 2 * b;
-            setTailDelta(w - 2 * b, th + bubble.topExpansion + bubble.bottomExpansion, bubble);
-            w += cellValue(bubble.tailDeltaRight) + cellValue(bubble.tailDeltaLeft);
-            h += cellValue(bubble.tailDeltaTop) + cellValue(bubble.tailDeltaBottom);
+            const long long innerW = 0LL + tw + bubble.leftExpansion + bubble.rightExpansion;
+            const long long innerH = 0LL + th + bubble.topExpansion + bubble.bottomExpansion;
+            setTailDelta(clampedInt(innerW), clampedInt(innerH), bubble);
+            w = clampedInt(innerW + 2 * b + cellValue(bubble.tailDeltaRight) +
+                           cellValue(bubble.tailDeltaLeft));
+            h = clampedInt(innerH + 2 * b + cellValue(bubble.tailDeltaTop) +
+                           cellValue(bubble.tailDeltaBottom));
         }
     }
     if (width) {

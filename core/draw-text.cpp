@@ -4,6 +4,8 @@
 #include "cairou-gaussian-blur.h"
 #include "draw-layout.h"
 #include "draw-text-engine.h"
+#include "saturating-int.h"
+#include "text-layout.h"
 
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
@@ -96,10 +98,11 @@ double degreesToRadians(double degrees) {
 
 void textLayoutOrigin(const TextParamsBundle& text, const BubbleParamsBundle& bubble, int width,
                       int height, int lw, int lh, double* x, double* y) {
-    const int tE = bubble.topExpansion, bE = bubble.bottomExpansion;
-    const int lE = bubble.leftExpansion, rE = bubble.rightExpansion;
-    const int e = bubble.bubbleExpansion, b = bubble.borderWidth;
-    const int ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
+    // Integer halves as in int, computed in a wider type so that no sum overflows.
+    const long long tE = bubble.topExpansion, bE = bubble.bottomExpansion;
+    const long long lE = bubble.leftExpansion, rE = bubble.rightExpansion;
+    const long long e = bubble.bubbleExpansion, b = bubble.borderWidth;
+    const long long ox = text.textCenterOffsetX, oy = text.textCenterOffsetY;
     if (bubble.bubbleSizing != 0) {
         *x = width / 2 - lw / 2 - ox;
         *y = height / 2 - lh / 2 - oy;
@@ -159,8 +162,10 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     if (!text.enableDropShadow) {
         return;
     }
-    const float sigma =
-        text.dropShadowSoftness <= 0 ? 0.001f : static_cast<float>(text.dropShadowSoftness);
+    // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
+    const float sigma = text.dropShadowSoftness <= 0
+                            ? 0.001f
+                            : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
 
     // The copy has the target's pixels and device scale, so it covers the whole target.
     cairo_surface_t* target = cairo_get_target(context);
@@ -188,8 +193,8 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_surface_flush(copy);
 
     const double angle = degreesToRadians(text.dropShadowDirection);
-    const int dx = static_cast<int>(std::cos(angle) * text.dropShadowDistance);
-    const int dy = static_cast<int>(-(std::sin(angle) * text.dropShadowDistance));
+    const int dx = saturatingInt(std::cos(angle) * text.dropShadowDistance);
+    const int dy = saturatingInt(-(std::sin(angle) * text.dropShadowDistance));
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
     cairo_set_source_surface(context, copy, dx, dy);
     cairo_paint(context);
@@ -203,23 +208,23 @@ bool textCursorVisible(const TextParamsBundle& text) {
     if (rate <= 0) {
         return true;
     }
-    const int t = static_cast<int>(text.time);
-    return t % (2 * rate) >= rate;
+    const int t = saturatingInt(text.time);
+    return t % (2LL * rate) >= rate;
 }
 
 int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
     const int graphemes = getUTFLength(message);
     const int offset = std::min(text.cursorCharacterOffset, graphemes);
-    return static_cast<int>(getVisualSubstring(message, graphemes - offset).size());
+    return static_cast<int>(
+        getVisualSubstring(message, clampedInt(0LL + graphemes - offset)).size());
 }
 
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    PangoLayout* layout) {
+                    const TextLayout& layout) {
     if (!text.enableTextCursor || !textCursorVisible(text)) {
         return;
     }
-    PangoRectangle pos;
-    pango_layout_get_cursor_pos(layout, textCursorIndex(text, message), &pos, nullptr);
+    const PangoRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
     double cx = 0.0, cy = 0.0;
     if (cairo_has_current_point(context)) {
         cairo_get_current_point(context, &cx, &cy);
@@ -237,31 +242,36 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
               BubbleParamsBundle bubble, bool unflippedTarget) {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     installTextFontMap(CAIRO_FONT_TYPE_FT);
-    PangoLayout* layout = pangoLayoutFromOfxParams(context, message, text);
+    TextLayout layout(context, message, text);
 
     if (!text.preColorPass) {
         drawTextGradient(context, width, height, text);
     }
 
     // Placed by the size in the record's font alone, before the attribute lists apply.
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const PangoRectangle logical = layout.pixelExtents();
     double x = 0.0, y = 0.0;
     textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
     cairo_move_to(context, x, y);
 
-    cairo_font_options_t* options = setPangoLayoutOptions(layout);
+    layout.setFontOptions();
     PangoAttrList* attrs = layoutAttrListFromOfxParams(text, true);
-    pango_layout_set_attributes(layout, attrs);
-    pango_cairo_update_layout(context, layout);
+    layout.setAttributes(attrs);
+    layout.update(context);
+    layout.prepareDrawing(context);
 
     if (text.preColorPass) {
-        showColorGlyphs(context, layout, x, y);
+        layout.forEachLayout(context, [context, x, y](PangoLayout* part, double dx, double dy) {
+            showColorGlyphs(context, part, x + dx, y + dy);
+        });
     }
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
-    pango_cairo_show_layout(context, layout);
-    appendTextPath(context, layout);
+    layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
+        pango_cairo_show_layout(context, part);
+    });
+    layout.forEachLayout(
+        context, [context](PangoLayout* part, double, double) { appendTextPath(context, part); });
 
     if (!text.preColorPass) {
         drawTextStroke(context, text);
@@ -269,8 +279,6 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         drawTextCursor(context, text, message, layout);
     }
 
-    g_object_unref(layout);
-    cairo_font_options_destroy(options);
     if (attrs) {
         pango_attr_list_unref(attrs);
     }

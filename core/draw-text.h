@@ -8,6 +8,8 @@
 
 #include <string>
 
+class TextLayout;
+
 // Draws the message of one frame on a context whose user space is the bubble's W x H area with
 // y = 0 at the top edge: glyphs in the text colour or gradient, then stroke, drop shadow behind
 // everything and the cursor. unflippedTarget is false when the caller flipped the context
@@ -28,7 +30,7 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
 // When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
 // character offset counted from the end of the message.
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    PangoLayout* layout);
+                    const TextLayout& layout);
 
 // Whether the blink phase shows the cursor at the record's time.
 bool textCursorVisible(const TextParamsBundle& text);

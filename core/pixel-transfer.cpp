@@ -10,7 +10,7 @@ unsigned char clamp(float value) {
     if (value >= 1.0f) {
         return 255;
     }
-    if (value <= 0.0f) {
+    if (!(value > 0.0f)) { // NaN included
         return 0;
     }
     return static_cast<unsigned char>(value * 255.0f);

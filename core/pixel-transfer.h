@@ -2,13 +2,15 @@
 
 #include "layer-surface.h"
 #include "parallel-work.h"
+#include "saturating-int.h"
 
 #include <cairo.h>
 
 // Byte to float: byte / 255, the product taken in doubles.
 float charToFloat(unsigned char value);
 
-// Float to byte: 255 at or above 1, 0 at or below 0, otherwise value * 255 truncated.
+// Float to byte: 255 at or above 1, 0 at or below 0 (and for NaN), otherwise value * 255
+// truncated.
 unsigned char clamp(float value);
 
 // Address of pixel (x, y) of an image surface, or null outside the surface or without data.
@@ -24,8 +26,8 @@ void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double
 
 // Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
 // to R, G, B, A, or null where the image has no pixel). View pixel (c, r) lands on image pixel
-// (int(c + x1), int(y1 + r)). Rows of large views run in parallel; every image pixel is written
-// by one thread.
+// (int(c + x1), int(y1 + r)), saturating at the int range. Rows of large views run in parallel;
+// every image pixel is written by one thread.
 template <typename PixelAt>
 void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
                                   PixelAt pixelAt) {
@@ -38,9 +40,9 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
 #pragma omp parallel for schedule(static) if (parallel)
     for (int r = 0; r < height; ++r) {
         const float* row = image.row(r);
-        const int y = static_cast<int>(y1 + r);
+        const int y = saturatingInt(y1 + r);
         for (int c = 0; c < width; ++c) {
-            float* d = pixelAt(static_cast<int>(c + x1), y);
+            float* d = pixelAt(saturatingInt(c + x1), y);
             if (!d) {
                 continue;
             }
@@ -63,9 +65,9 @@ void compositeFloatImageOverBytes(const FloatImageView& image, double x1, double
     }
     for (int r = 0; r < image.height; ++r) {
         const float* row = image.row(r);
-        const int y = static_cast<int>(y1 + r);
+        const int y = saturatingInt(y1 + r);
         for (int c = 0; c < image.width; ++c) {
-            unsigned char* d = pixelAt(static_cast<int>(c + x1), y);
+            unsigned char* d = pixelAt(saturatingInt(c + x1), y);
             if (!d) {
                 continue;
             }

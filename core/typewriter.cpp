@@ -2,6 +2,7 @@
 
 #include "TextReveal.h"
 #include "json-text.h"
+#include "saturating-int.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -19,20 +20,6 @@ namespace {
 
 bool hasLineBreak(const std::string& grapheme) {
     return grapheme.find_first_of("\n\r") != std::string::npos;
-}
-
-// A double truncated toward zero and clamped to int; NaN gives 0.
-int truncateToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (value <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
 }
 
 // Tokens as std::getline(stream, token, ' ') reads them until it fails.
@@ -97,7 +84,9 @@ void TypeWriter::setupTypewriterTable(int frames, std::string message, int seed,
     const std::vector<std::string> tokens = splitAtSpaces(this->message);
     const int spaces = static_cast<int>(tokens.size()) - 1;
 
-    int pauseBudget = truncateToInt((1.0 - typingSpeed) * frames);
+    // Speeds outside 0 to 1 would give budgets beyond the frames (or below zero).
+    const double speed = std::clamp(typingSpeed, 0.0, 1.0);
+    int pauseBudget = saturatingInt((1.0 - speed) * frames);
     if (pauseBudget == 0 && spaces <= frames) {
         pauseBudget = spaces;
     }
@@ -130,7 +119,7 @@ void TypeWriter::setupTypewriterTable(int frames, std::string message, int seed,
             assignSpaceFrame(static_cast<int>(std::min<long long>(frame, INT_MAX)), perSpace);
             frame += perSpace;
         }
-        const int budget = truncateToInt(tokenGraphemes[j] * perChar);
+        const int budget = saturatingInt(tokenGraphemes[j] * perChar);
         assignRevealFrames(tokens[j], static_cast<int>(std::min<long long>(frame, INT_MAX)), budget,
                            accuracy);
         frame += budget;

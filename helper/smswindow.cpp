@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -51,7 +52,12 @@ const EmojiPage kEmojiPages[] = {
 SmsWindow::SmsWindow()
     : previewColorspace(0), previewEnabled(true), pangoAttrList(nullptr), emojiHelper(nullptr),
       previewLabel(nullptr), textEdit(nullptr), emojiTabs(nullptr),
-      previewColorspaceComboBox(nullptr), initialized(false) {}
+      previewColorspaceComboBox(nullptr), initialized(false), previewTimer(new QTimer(this)),
+      previewBuilds(0) {
+    previewTimer->setSingleShot(true);
+    previewTimer->setInterval(0);
+    QObject::connect(previewTimer, &QTimer::timeout, this, [this]() { buildPreview(); });
+}
 
 SmsWindow::~SmsWindow() {
     if (pangoAttrList)
@@ -216,18 +222,29 @@ void SmsWindow::refreshPreview(bool output) {
     textBundle.attrList = attrText ? attrText : "";
     g_free(attrText);
 
-    if (previewEnabled && previewLabel) {
-        const int width = previewLabel->width();
-        const int height = previewLabel->height();
-        const int colourSpace =
-            previewColorspaceComboBox ? previewColorspaceComboBox->currentIndex() : 0;
-        const std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
-        setFCSettings(bundleRoot, fontsConfText, textBundle.emojiFont, config);
-        previewLabel->setPixmap(PreviewGenerator().generateTextPreview(
-            textBundle, bubbleBundle, textBundle.textMessage, width, height, colourSpace));
-    }
+    if (previewEnabled && previewLabel && !previewTimer->isActive())
+        previewTimer->start();
     if (output && initialized)
         qtTextEditOutputForParent(textBundle);
+}
+
+bool SmsWindow::previewPending() const {
+    return previewTimer->isActive();
+}
+
+// Draws the preview from the records as they are now, at the label's current size.
+void SmsWindow::buildPreview() {
+    if (!previewEnabled || !previewLabel)
+        return;
+    ++previewBuilds;
+    const int width = previewLabel->width();
+    const int height = previewLabel->height();
+    const int colourSpace =
+        previewColorspaceComboBox ? previewColorspaceComboBox->currentIndex() : 0;
+    const std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    setFCSettings(bundleRoot, fontsConfText, textBundle.emojiFont, config);
+    previewLabel->setPixmap(PreviewGenerator().generateTextPreview(
+        textBundle, bubbleBundle, textBundle.textMessage, width, height, colourSpace));
 }
 
 void SmsWindow::setBubbleBundleFromJSON(std::string json) {

@@ -16,6 +16,7 @@ class QLabel;
 class QResizeEvent;
 class QTabWidget;
 class QTextEdit;
+class QTimer;
 class QVBoxLayout;
 
 // The text editor: message box with per-range formatting, emoji picker and a live preview; every
@@ -48,12 +49,15 @@ public:
     PangoAttrList* attrList() const { return pangoAttrList; }
     const TextParamsBundle& currentTextBundle() const { return textBundle; }
     const BubbleParamsBundle& currentBubbleBundle() const { return bubbleBundle; }
+    int previewBuildCount() const { return previewBuilds; }
+    bool previewPending() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
+    void buildPreview();
 
     std::string bundleRoot;
     std::string fontsConfText;
@@ -70,4 +74,7 @@ private:
     QTabWidget* emojiTabs;
     QComboBox* previewColorspaceComboBox;
     bool initialized;
+    // Refreshes asked for in one pass of the event loop share one preview build.
+    QTimer* previewTimer;
+    int previewBuilds;
 };

@@ -2,12 +2,14 @@
 
 #include "HelperLaunch.h"
 #include "ModuleValues.h"
+#include "ParameterLimits.h"
 #include "colorspace.h"
 #include "draw-text-engine.h"
 #include "json-text.h"
 #include "misc-bundle.h"
 #include "misc-presets.h"
 #include "qtipc.h"
+#include "saturating-int.h"
 
 #include <json/json.h>
 
@@ -52,7 +54,8 @@ void ParvelinOFXPlugin::changedParam(const OFX::InstanceChangedArgs& args,
         bubbleSizeParam->getValueAtTime(t, width, height);
         if (width == 0 && height == 0) {
             const TextSizeCache::Size cached = cachedTextSize.load();
-            bubbleSizeParam->setValue(cached.width, cached.height);
+            bubbleSizeParam->setValue(limitedInt("bubbleSize", cached.width, 0),
+                                      limitedInt("bubbleSize", cached.height, 1));
         }
     }
 
@@ -67,7 +70,8 @@ void ParvelinOFXPlugin::changedParam(const OFX::InstanceChangedArgs& args,
 
     if (paramName == "bubbleExpansion") {
         const bool individual = individualExpansionParam->getValueAtTime(t);
-        const int expansion = bubbleExpansionParam->getValueAtTime(t);
+        const int expansion =
+            limitedInt("bubbleExpansion", bubbleExpansionParam->getValueAtTime(t));
         if (!individual) {
             for (OFX::IntParam* side :
                  {topExpansionParam, bottomExpansionParam, leftExpansionParam, rightExpansionParam})
@@ -77,7 +81,7 @@ void ParvelinOFXPlugin::changedParam(const OFX::InstanceChangedArgs& args,
 
     if (paramName == "cornerRadius") {
         const bool individual = individualRoundingParam->getValueAtTime(t);
-        const int radius = cornerRadiusParam->getValueAtTime(t);
+        const int radius = limitedInt("cornerRadius", cornerRadiusParam->getValueAtTime(t));
         if (!individual) {
             for (OFX::IntParam* corner : {topLeftRadiusParam, topRightRadiusParam,
                                           bottomLeftRadiusParam, bottomRightRadiusParam})
@@ -123,15 +127,18 @@ void ParvelinOFXPlugin::rebuildTypingTable(double t, bool reloadNeighborKeys) {
     }
     if (humanizeDurationParam->getValueAtTime(t) == 0) {
         const OfxRangeD range = outputClip->getFrameRange();
-        humanizeDurationParam->setValue(int(range.max - range.min));
+        humanizeDurationParam->setValue(
+            limitedInt("humanizeDuration", saturatingInt(range.max - range.min)));
     }
     std::string message, mistakeCharset;
     textMessageParam->getValueAtTime(t, message);
     mistakeCharsetParam->getValueAtTime(t, mistakeCharset);
-    const int seed = randomSeedParam->getValueAtTime(t);
-    const double accuracy = humanizeAccuracyParam->getValueAtTime(t);
-    const double typingSpeed = humanizeTypingSpeedParam->getValueAtTime(t);
-    const int duration = humanizeDurationParam->getValueAtTime(t);
+    const int seed = limitedInt("randomSeed", randomSeedParam->getValueAtTime(t));
+    const double accuracy =
+        limitedDouble("humanizeAccuracy", humanizeAccuracyParam->getValueAtTime(t));
+    const double typingSpeed =
+        limitedDouble("humanizeTypingSpeed", humanizeTypingSpeedParam->getValueAtTime(t));
+    const int duration = limitedInt("humanizeDuration", humanizeDurationParam->getValueAtTime(t));
     updateTypeWriter([&](TypeWriter& next) {
         next.setupTypewriterTable(duration, message, seed, typingSpeed, accuracy, mistakeCharset);
     });

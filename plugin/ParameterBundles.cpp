@@ -1,25 +1,42 @@
 // Reading the parameters at a time into the two records, and writing records back.
 #include "ModuleValues.h"
+#include "ParameterLimits.h"
 #include "ParvelinOFXPlugin.h"
+#include "saturating-int.h"
 
 namespace {
 
+// Every number is read through the parameter's declared range (ParameterLimits.h).
 int intAt(OFX::IntParam* param, double time) {
     int v = 0;
     param->getValueAtTime(time, v);
-    return v;
+    return limitedInt(param->getName(), v);
 }
 
 int choiceAt(OFX::ChoiceParam* param, double time) {
     int v = 0;
     param->getValueAtTime(time, v);
-    return v;
+    return limitedInt(param->getName(), v);
 }
 
 double doubleAt(OFX::DoubleParam* param, double time) {
     double v = 0;
     param->getValueAtTime(time, v);
-    return v;
+    return limitedDouble(param->getName(), v);
+}
+
+void int2DAt(OFX::Int2DParam* param, double time, int& x, int& y) {
+    param->getValueAtTime(time, x, y);
+    x = limitedInt(param->getName(), x, 0);
+    y = limitedInt(param->getName(), y, 1);
+}
+
+void rgbaAt(OFX::RGBAParam* param, double time, double& r, double& g, double& b, double& a) {
+    param->getValueAtTime(time, r, g, b, a);
+    double* components[4] = {&r, &g, &b, &a};
+    for (int k = 0; k < 4; ++k) {
+        *components[k] = limitedDouble(param->getName(), *components[k], k);
+    }
 }
 
 bool boolAt(OFX::BooleanParam* param, double time) {
@@ -40,15 +57,15 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
     BubbleParamsBundle b{};
     const double t = time;
     b.time = t;
-    positionParam->getValueAtTime(t, b.positionX, b.positionY);
+    int2DAt(positionParam, t, b.positionX, b.positionY);
     b.horizontalJustify = choiceAt(horizontalJustifyParam, t);
     b.verticalJustify = choiceAt(verticalJustifyParam, t);
-    bubbleBGColorParam->getValueAtTime(t, b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
-                                       b.bubbleBGColorA);
+    rgbaAt(bubbleBGColorParam, t, b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
+           b.bubbleBGColorA);
     b.disableBubble = boolAt(disableBubbleParam, t);
     b.bubbleShape = choiceAt(bubbleShapeParam, t);
     b.bubbleSizing = choiceAt(bubbleSizingParam, t);
-    bubbleSizeParam->getValueAtTime(t, b.bubbleSizeX, b.bubbleSizeY);
+    int2DAt(bubbleSizeParam, t, b.bubbleSizeX, b.bubbleSizeY);
 
     b.bubbleExpansion = intAt(bubbleExpansionParam, t);
     b.individualExpansion = boolAt(individualExpansionParam, t);
@@ -74,16 +91,15 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
     }
 
     b.borderWidth = intAt(borderWidthParam, t);
-    borderColorParam->getValueAtTime(t, b.borderColorR, b.borderColorG, b.borderColorB,
-                                     b.borderColorA);
+    rgbaAt(borderColorParam, t, b.borderColorR, b.borderColorG, b.borderColorB, b.borderColorA);
     b.borderEnableGrad = boolAt(enableBorderGradientParam, t);
     b.borderGradientType = choiceAt(borderGradientTypeParam, t);
-    borderStartColorParam->getValueAtTime(t, b.borderStartColorR, b.borderStartColorG,
-                                          b.borderStartColorB, b.borderStartColorA);
+    rgbaAt(borderStartColorParam, t, b.borderStartColorR, b.borderStartColorG, b.borderStartColorB,
+           b.borderStartColorA);
     b.borderGradStartXPosition = doubleAt(borderStartXPositionParam, t);
     b.borderGradStartYPosition = doubleAt(borderStartYPositionParam, t);
-    borderEndColorParam->getValueAtTime(t, b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
-                                        b.borderEndColorA);
+    rgbaAt(borderEndColorParam, t, b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
+           b.borderEndColorA);
     b.borderGradEndXPosition = doubleAt(borderEndXPositionParam, t);
     b.borderGradEndYPosition = doubleAt(borderEndYPositionParam, t);
     b.borderGradColorMidpoint = doubleAt(borderGradColorMidpointParam, t);
@@ -91,12 +107,12 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
 
     b.enableGradient = boolAt(enableGradientParam, t);
     b.gradientType = choiceAt(gradientTypeParam, t);
-    gradStartColorParam->getValueAtTime(t, b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
-                                        b.gradStartColorA);
+    rgbaAt(gradStartColorParam, t, b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
+           b.gradStartColorA);
     b.gradStartXPosition = doubleAt(startXPositionParam, t);
     b.gradStartYPosition = doubleAt(startYPositionParam, t);
-    grandEndColorParam->getValueAtTime(t, b.gradEndColorR, b.gradEndColorG, b.gradEndColorB,
-                                       b.gradEndColorA);
+    rgbaAt(grandEndColorParam, t, b.gradEndColorR, b.gradEndColorG, b.gradEndColorB,
+           b.gradEndColorA);
     b.gradEndXPosition = doubleAt(endXPositionParam, t);
     b.gradEndYPosition = doubleAt(endYPositionParam, t);
     b.gradColorMidpoint = doubleAt(gradColorMidpointParam, t);
@@ -108,8 +124,8 @@ BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
     b.tailXScale = doubleAt(tailXScaleParam, t);
 
     const OfxPointD projectSize = getProjectSize();
-    b.projectSizeX = static_cast<int>(projectSize.x);
-    b.projectSizeY = static_cast<int>(projectSize.y);
+    b.projectSizeX = saturatingInt(projectSize.x);
+    b.projectSizeY = saturatingInt(projectSize.y);
     createTailDeltaCells(b);
     return b;
 }
@@ -118,7 +134,7 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
     TextParamsBundle x;
     const double t = time;
     x.time = t;
-    textCenterOffsetParam->getValueAtTime(t, x.textCenterOffsetX, x.textCenterOffsetY);
+    int2DAt(textCenterOffsetParam, t, x.textCenterOffsetX, x.textCenterOffsetY);
     x.alignment = choiceAt(alignmentParam, t);
     x.lineSpacing = doubleAt(lineSpacingParam, t);
     x.textMessage = stringAt(textMessageParam, t);
@@ -131,18 +147,18 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
     x.weight = choiceAt(weightParam, t);
     x.stretch = choiceAt(fontStretchParam, t);
     x.fontSize = doubleAt(fontSizeParam, t);
-    colorParam->getValueAtTime(t, x.textColorR, x.textColorG, x.textColorB, x.textColorA);
+    rgbaAt(colorParam, t, x.textColorR, x.textColorG, x.textColorB, x.textColorA);
     x.underline = choiceAt(underlineParam, t);
     x.letterSpace = doubleAt(letterSpaceParam, t);
 
     x.enableTextGradient = boolAt(enableTextGradientParam, t);
     x.textGradientType = choiceAt(textGradientTypeParam, t);
-    textGradStartColorParam->getValueAtTime(t, x.gradTextStartColorR, x.gradTextStartColorG,
-                                            x.gradTextStartColorB, x.gradTextStartColorA);
+    rgbaAt(textGradStartColorParam, t, x.gradTextStartColorR, x.gradTextStartColorG,
+           x.gradTextStartColorB, x.gradTextStartColorA);
     x.gradTextStartXPosition = doubleAt(textStartXPositionParam, t);
     x.gradTextStartYPosition = doubleAt(textStartYPositionParam, t);
-    textGradEndColorParam->getValueAtTime(t, x.gradTextEndColorR, x.gradTextEndColorG,
-                                          x.gradTextEndColorB, x.gradTextEndColorA);
+    rgbaAt(textGradEndColorParam, t, x.gradTextEndColorR, x.gradTextEndColorG, x.gradTextEndColorB,
+           x.gradTextEndColorA);
     x.gradTextEndXPosition = doubleAt(textEndXPositionParam, t);
     x.gradTextEndYPosition = doubleAt(textEndYPositionParam, t);
     x.gradTextColorMidpoint = doubleAt(textGradColorMidpointParam, t);
@@ -151,8 +167,8 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
     x.dropShadowDirection = doubleAt(dropShadowDirectionParam, t);
     x.dropShadowDistance = doubleAt(dropShadowDistanceParam, t);
     x.dropShadowSoftness = doubleAt(dropShadowSoftnessParam, t);
-    dropShadowColorParam->getValueAtTime(t, x.dropShadowColorR, x.dropShadowColorG,
-                                         x.dropShadowColorB, x.dropShadowColorA);
+    rgbaAt(dropShadowColorParam, t, x.dropShadowColorR, x.dropShadowColorG, x.dropShadowColorB,
+           x.dropShadowColorA);
 
     x.textReveal = doubleAt(textRevealParam, t);
     x.revealType = choiceAt(revealTypeParam, t);
@@ -167,22 +183,21 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
 
     x.enableTextStroke = boolAt(enableTextStrokeParam, t);
     x.strokeWidth = doubleAt(textStrokeWidthParam, t);
-    textStrokeColorParam->getValueAtTime(t, x.strokeR, x.strokeG, x.strokeB, x.strokeA);
+    rgbaAt(textStrokeColorParam, t, x.strokeR, x.strokeG, x.strokeB, x.strokeA);
     x.disableText = boolAt(disableTextParam, t);
     x.emojiFont = stringAt(emojiFontParam, t);
 
     x.enableTextCursor = boolAt(enableTextCursorParam, t);
     x.cursorCharacterOffset = intAt(cursorOffsetParam, t);
-    cursorPositionOffsetParam->getValueAtTime(t, x.cursorPositionOffsetX, x.cursorPositionOffsetY);
+    int2DAt(cursorPositionOffsetParam, t, x.cursorPositionOffsetX, x.cursorPositionOffsetY);
     x.cursorBlinkRate = intAt(cursorBlinkRateParam, t);
-    cursorColorParam->getValueAtTime(t, x.cursorColorR, x.cursorColorG, x.cursorColorB,
-                                     x.cursorColorA);
+    rgbaAt(cursorColorParam, t, x.cursorColorR, x.cursorColorG, x.cursorColorB, x.cursorColorA);
     x.cursorWidth = intAt(cursorWidthParam, t);
     x.outputAsLinear = boolAt(outputAsLinearParam, t);
 
     const OfxPointD projectSize = getProjectSize();
-    x.projectSizeX = static_cast<int>(projectSize.x);
-    x.projectSizeY = static_cast<int>(projectSize.y);
+    x.projectSizeX = saturatingInt(projectSize.x);
+    x.projectSizeY = saturatingInt(projectSize.y);
     x.preColorPass = false;
     return x;
 }

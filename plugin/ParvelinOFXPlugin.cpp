@@ -1,8 +1,10 @@
 #include "ParvelinOFXPlugin.h"
 
 #include "ModuleValues.h"
+#include "ParameterLimits.h"
 #include "draw-text-engine.h"
 #include "misc.h"
+#include "saturating-int.h"
 
 #include <utility>
 
@@ -153,16 +155,20 @@ void ParvelinOFXPlugin::buildTypingTableFromCurrentValues() {
     humanizeDurationParam->getValue(duration);
     if (duration == 0) {
         OfxRangeD range = outputClip->getFrameRange();
-        duration = static_cast<int>(range.max - range.min);
+        duration = saturatingInt(range.max - range.min);
     }
+    duration = limitedInt("humanizeDuration", duration);
     std::string message, mistakes;
     textMessageParam->getValue(message);
     mistakeCharsetParam->getValue(mistakes);
     int seed = 1;
     randomSeedParam->getValue(seed);
+    seed = limitedInt("randomSeed", seed);
     double accuracy = 1, speed = 0.5;
     humanizeAccuracyParam->getValue(accuracy);
     humanizeTypingSpeedParam->getValue(speed);
+    accuracy = limitedDouble("humanizeAccuracy", accuracy);
+    speed = limitedDouble("humanizeTypingSpeed", speed);
     updateTypeWriter([&](TypeWriter& next) {
         next.setupTypewriterTable(duration, message, seed, speed, accuracy, mistakes);
     });

@@ -1,6 +1,7 @@
 // Rendering one frame and the region of definition.
 #include "ParvelinOFXPlugin.h"
 
+#include "ParameterLimits.h"
 #include "TextReveal.h"
 #include "draw-text.h"
 #include "draw.h"
@@ -9,6 +10,7 @@
 #include "layer-surface.h"
 #include "ofx-precolor-pass.h"
 #include "pixel-transfer.h"
+#include "saturating-int.h"
 
 #include <cairo.h>
 
@@ -72,10 +74,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 
     bool bubbleOff = false;
     disableBubbleParam->getValueAtTime(t, bubbleOff);
-    double reveal = 1.0;
-    textRevealParam->getValueAtTime(t, reveal);
-    int revealType = 0;
-    revealTypeParam->getValueAtTime(t, revealType);
+    const double reveal = text.textReveal;
+    const int revealType = text.revealType;
     bool humanize = false;
     enableHumanizeParam->getValue(humanize);
     // The record holds the instance's typing state as it was when the record was built,
@@ -97,8 +97,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     const double scaleX = args.renderScale.x / par;
     const double scaleY = args.renderScale.y;
     const OfxRectD dest{rod.x1 * scaleX, rod.y1 * scaleY, rod.x2 * scaleX, rod.y2 * scaleY};
-    const int width = static_cast<int>(w);
-    const int height = static_cast<int>(h);
+    const int width = saturatingInt(w);
+    const int height = saturatingInt(h);
 
     if (!bubbleOff) {
         SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
@@ -119,6 +119,9 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 
         double r = 1, g = 1, b = 1;
         brightnessRGBParam->getValueAtTime(t, r, g, b);
+        r = limitedDouble("brightnessRGB", r, 0);
+        g = limitedDouble("brightnessRGB", g, 1);
+        b = limitedDouble("brightnessRGB", b, 2);
         if (r > 1.0 || g > 1.0 || b > 1.0) {
             // Brightened in the float view, which holds values above 1 on every layer format.
             LayerPixels pixels(surface.get());

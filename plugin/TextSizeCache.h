@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saturating-int.h"
+
 #include <ofxCore.h>
 
 #include <atomic>
@@ -18,8 +20,8 @@ public:
 
     // Each side truncated toward zero.
     void store(const OfxRectD& rect) {
-        const auto width = static_cast<std::uint32_t>(static_cast<int>(rect.x2 - rect.x1));
-        const auto height = static_cast<std::uint32_t>(static_cast<int>(rect.y2 - rect.y1));
+        const auto width = static_cast<std::uint32_t>(saturatingInt(rect.x2 - rect.x1));
+        const auto height = static_cast<std::uint32_t>(saturatingInt(rect.y2 - rect.y1));
         packed_.store((static_cast<std::uint64_t>(width) << 32) | height,
                       std::memory_order_release);
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Parvelin and runs every test: a normal build, then an AddressSanitizer and
-# UndefinedBehaviorSanitizer build, then a ThreadSanitizer build of the thread tests.
+# UndefinedBehaviorSanitizer build (with float-cast-overflow, which GCC's undefined set leaves
+# out), then a ThreadSanitizer build of the thread tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -29,7 +30,7 @@ run_suite() {
 }
 
 run_suite "$root/build" ""
-run_suite "$root/build-asan" "address,undefined"
+run_suite "$root/build-asan" "address,undefined,float-cast-overflow"
 if [ -z "${PARVELIN_SKIP_TSAN:-}" ]; then
   # The blur's OpenMP threads are left out: libgomp is not instrumented, so TSan cannot see its barriers.
   PARVELIN_TEST_EXCLUDE='^Blur\.' run_suite "$root/build-tsan" "thread" "Thread" core_tests host_tests plugin_tests

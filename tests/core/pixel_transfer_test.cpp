@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 TEST(PixelTransfer, ClampAndCharToFloat) {
-    const std::pair<float, int> clamps[] = {{1.0f, 255}, {3.2f, 255}, {0.0f, 0},
-                                            {-0.5f, 0},  {0.5f, 127}, {0.999f, 254}};
+    const std::pair<float, int> clamps[] = {{1.0f, 255},
+                                            {3.2f, 255},
+                                            {0.0f, 0},
+                                            {-0.5f, 0},
+                                            {0.5f, 127},
+                                            {0.999f, 254},
+                                            {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& [in, out] : clamps) {
         EXPECT_EQ(clamp(in), out) << in;
     }
@@ -90,6 +96,24 @@ TEST(PixelTransfer, CompositeSkipsPixelsOutsideTheImage) {
     for (float v : image.data) {
         EXPECT_EQ(v, 1.0f);
     }
+}
+
+TEST(PixelTransfer, CompositeBeyondTheIntRangeReachesNoPixel) {
+    TestImage image(0, 0, 4, 4, 0.0f);
+    std::vector<float> layer(4 * 2 * 2, 1.0f);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> origins[] = {{1e12, 0.0}, {0.0, -1e12}, {-3e9, 3e9}};
+    for (const auto& [x1, y1] : origins) {
+        compositeFloatImageOverFloat(FloatImageView{layer.data(), 2, 2, 8}, x1, y1,
+                                     [&](int x, int y) { return image.at(x, y); });
+    }
+    for (float v : image.data) {
+        EXPECT_EQ(v, 0.0f);
+    }
+    // A coordinate that is not a number lands on 0.
+    compositeFloatImageOverFloat(FloatImageView{layer.data(), 2, 2, 8}, nan, 2.0,
+                                 [&](int x, int y) { return image.at(x, y); });
+    EXPECT_EQ(image.at(0, 2)[3], 1.0f);
 }
 
 TEST(PixelTransfer, CompositeOverBytesClampsEveryChannel) {

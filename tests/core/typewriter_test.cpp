@@ -475,3 +475,21 @@ TEST(TypeWriter, CopyContinuesTheSameSequence) {
 }
 
 } // namespace
+
+namespace {
+
+// Speeds far outside 0 to 1 (and not numbers) type the message within the frames: the table
+// never grows far past the frame count.
+TEST(TypeWriter, SpeedOutsideZeroToOneKeepsTheTableWithinTheFrames) {
+    const std::string message = "one two  three four";
+    for (double speed :
+         {-1e9, -1.0, 2.0, 1e9, std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(speed);
+        const TypeWriter writer = built(200, message, 7, speed, 0.5);
+        EXPECT_LE(writer.typewriterTable.size(), 202u);
+        EXPECT_EQ(finalText(writer), message);
+    }
+}
+
+} // namespace

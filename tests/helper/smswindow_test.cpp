@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,13 @@ protected:
         return result;
     }
 
+    // Runs the event loop until the preview asked for has been drawn.
+    void settlePreview() {
+        for (int i = 0; i < 100 && window->previewPending(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(window->previewPending());
+    }
+
     std::unique_ptr<SmsWindow> window;
 };
 
@@ -82,12 +90,37 @@ TEST_F(SmsWindowTest, BuildsTheEditorWithAPreview) {
     EXPECT_EQ(window->messageBox()->toPlainText(), "hello world");
     EXPECT_EQ(attrText(), "0 5 weight bold");
     ASSERT_NE(window->previewArea(), nullptr);
+    settlePreview();
     EXPECT_FALSE(window->previewArea()->pixmap().isNull());
     EXPECT_LE(window->previewArea()->pixmap().width(), window->previewArea()->width());
     ASSERT_EQ(window->emojiTabWidget()->count(), 11);
     EXPECT_EQ(window->emojiTabWidget()->tabText(10), "Settings");
     EXPECT_NE(window->emojiTabWidget()->widget(0)->layout(), nullptr) << "search page loads";
     EXPECT_EQ(window->emojiTabWidget()->widget(9)->layout(), nullptr) << "flags page waits";
+}
+
+TEST_F(SmsWindowTest, PreviewIsDrawnOncePerChange) {
+    settlePreview();
+    EXPECT_EQ(window->previewBuildCount(), 1) << "start-up";
+    const struct {
+        const char* change;
+        std::function<void(SmsWindow&)> make;
+    } changes[] = {
+        {"typing one character", [](SmsWindow& w) { w.messageBox()->insertPlainText("x"); }},
+        {"a live bundle pair",
+         [](SmsWindow& w) {
+             w.setBubbleBundleFromJSON(R"({"bubbleBGColorA":0.5})");
+             w.setTextBundleFromJSON(R"({"fontSize":20.0})", PARVELIN_BUNDLE);
+         }},
+        {"a new label size", [](SmsWindow& w) { w.resize(w.width() + 40, w.height() + 30); }},
+    };
+    CoutCapture capture;
+    for (const auto& c : changes) {
+        const int before = window->previewBuildCount();
+        c.make(*window);
+        settlePreview();
+        EXPECT_EQ(window->previewBuildCount(), before + 1) << c.change;
+    }
 }
 
 TEST_F(SmsWindowTest, TypingWritesTwoIdenticalLinesAndMovesFormatting) {

@@ -1,0 +1,318 @@
+#include "text-layout.h"
+
+#include "draw-layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool paragraphLayoutsEnabled() {
+    const char* value = std::getenv(kParagraphLayoutsVariable);
+    return !(value && std::strcmp(value, "0") == 0);
+}
+
+struct Paragraph {
+    int start;
+    int length;
+};
+
+// Paragraphs as Pango finds them in one layout's text.
+std::vector<Paragraph> findParagraphs(const char* text, int length) {
+    std::vector<Paragraph> paragraphs;
+    int start = 0;
+    while (true) {
+        int delimiter = 0, next = 0;
+        pango_find_paragraph_boundary(text + start, length - start, &delimiter, &next);
+        paragraphs.push_back({start, delimiter});
+        if (next == delimiter) {
+            break; // no delimiter: the last paragraph
+        }
+        start += next;
+        if (start >= length) {
+            paragraphs.push_back({length, 0}); // the empty line after a final delimiter
+            break;
+        }
+    }
+    return paragraphs;
+}
+
+// Pango's horizontal offset of a line of one layout without a width: none for the layout's
+// logical extents (layoutWidth -1), alignment within the widest line for drawing.
+int lineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
+    if (layoutWidth <= 0) {
+        return 0;
+    }
+    switch (alignment) {
+    case PANGO_ALIGN_RIGHT:
+        return layoutWidth - lineWidth;
+    case PANGO_ALIGN_CENTER: {
+        int offset = (layoutWidth - lineWidth) / 2;
+        if (((layoutWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) {
+            offset = PANGO_UNITS_ROUND(offset);
+        }
+        return offset;
+    }
+    default:
+        return 0;
+    }
+}
+
+PangoRectangle firstLineExtents(PangoLayout* layout) {
+    PangoRectangle logical{0, 0, 0, 0};
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+    return logical;
+}
+
+} // namespace
+
+TextLayout::TextLayout(cairo_t* cairoContext, const std::string& shown,
+                       const TextParamsBundle& record)
+    : context(cairoContext), message(shown.c_str()), text(record) {
+    const int length = static_cast<int>(message.size());
+    std::vector<Paragraph> paragraphs;
+    if (paragraphLayoutsEnabled() && g_utf8_validate(message.data(), length, nullptr)) {
+        paragraphs = findParagraphs(message.data(), length);
+    }
+    if (static_cast<int>(paragraphs.size()) < kParagraphLayoutsMinimum) {
+        buildWhole(false);
+        return;
+    }
+    for (const Paragraph& paragraph : paragraphs) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const PangoDirection direction =
+            pango_find_base_dir(message.data() + paragraph.start, paragraph.length);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (direction == PANGO_DIRECTION_RTL) {
+            buildWhole(false);
+            return;
+        }
+    }
+    parts.reserve(paragraphs.size());
+    PangoLayout* first = pangoLayoutFromOfxParams(
+        context, message.substr(paragraphs[0].start, paragraphs[0].length), text);
+    parts.push_back({first, 0, 0, 0});
+    for (std::size_t i = 1; i < paragraphs.size(); ++i) {
+        PangoLayout* layout = pango_layout_copy(first);
+        pango_layout_set_text(layout, message.data() + paragraphs[i].start, paragraphs[i].length);
+        parts.push_back({layout, paragraphs[i].start, 0, 0});
+    }
+}
+
+TextLayout::~TextLayout() {
+    for (Part& part : parts) {
+        g_object_unref(part.layout);
+    }
+    if (attributes) {
+        pango_attr_list_unref(attributes);
+    }
+}
+
+// One layout of the whole message; a rebuild applies what was set so far and keeps the context's
+// source.
+void TextLayout::buildWhole(bool rebuild) {
+    for (Part& part : parts) {
+        g_object_unref(part.layout);
+    }
+    parts.clear();
+    cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(context));
+    parts.push_back({pangoLayoutFromOfxParams(context, message, text), 0, 0, 0});
+    if (rebuild) {
+        cairo_set_source(context, source);
+    }
+    cairo_pattern_destroy(source);
+    if (!rebuild) {
+        return;
+    }
+    if (fontOptions) {
+        cairo_font_options_destroy(setPangoLayoutOptions(parts[0].layout));
+    }
+    if (attributes) {
+        pango_layout_set_attributes(parts[0].layout, attributes);
+    }
+    if (updated) {
+        pango_cairo_update_layout(context, parts[0].layout);
+    }
+}
+
+// A paragraph broken into several lines (by a line separator) is kept as one layout keeps it.
+void TextLayout::keepOneLinePerLayout() {
+    if (parts.size() == 1) {
+        return;
+    }
+    for (const Part& part : parts) {
+        if (pango_layout_get_line_count(part.layout) != 1) {
+            buildWhole(true);
+            return;
+        }
+    }
+}
+
+void TextLayout::setAttributes(PangoAttrList* list) {
+    if (list) {
+        pango_attr_list_ref(list);
+    }
+    if (attributes) {
+        pango_attr_list_unref(attributes);
+    }
+    attributes = list;
+    if (parts.size() == 1) {
+        pango_layout_set_attributes(parts[0].layout, list);
+        return;
+    }
+    if (!list) {
+        for (Part& part : parts) {
+            pango_layout_set_attributes(part.layout, nullptr);
+        }
+        return;
+    }
+    // Each attribute goes to the paragraphs it reaches, delimiters included, with its range moved
+    // to the paragraph's start as pango_attr_list_update moves it.
+    std::vector<int> starts;
+    starts.reserve(parts.size());
+    for (const Part& part : parts) {
+        starts.push_back(part.start);
+    }
+    const auto paragraphAt = [&starts](guint index) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), index,
+                                            [](guint i, int start) { return i < guint(start); });
+        return static_cast<std::size_t>(after - starts.begin()) - 1;
+    };
+    std::vector<PangoAttrList*> lists(parts.size(), nullptr);
+    GSList* all = pango_attr_list_get_attributes(list);
+    for (GSList* item = all; item; item = item->next) {
+        auto* attribute = static_cast<PangoAttribute*>(item->data);
+        if (attribute->end_index > attribute->start_index) {
+            const std::size_t last = paragraphAt(attribute->end_index - 1);
+            for (std::size_t k = paragraphAt(attribute->start_index); k <= last; ++k) {
+                const guint start = static_cast<guint>(parts[k].start);
+                PangoAttribute* moved = pango_attribute_copy(attribute);
+                moved->start_index =
+                    attribute->start_index > start ? attribute->start_index - start : 0;
+                moved->end_index = attribute->end_index - start;
+                if (!lists[k]) {
+                    lists[k] = pango_attr_list_new();
+                }
+                pango_attr_list_insert(lists[k], moved);
+            }
+        }
+        pango_attribute_destroy(attribute);
+    }
+    g_slist_free(all);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!lists[k]) {
+            lists[k] = pango_attr_list_new();
+        }
+        pango_layout_set_attributes(parts[k].layout, lists[k]);
+        pango_attr_list_unref(lists[k]);
+    }
+}
+
+void TextLayout::setFontOptions() {
+    fontOptions = true;
+    for (Part& part : parts) {
+        cairo_font_options_destroy(setPangoLayoutOptions(part.layout));
+    }
+}
+
+void TextLayout::update(cairo_t* cairoContext) {
+    updated = true;
+    for (Part& part : parts) {
+        pango_cairo_update_layout(cairoContext, part.layout);
+    }
+}
+
+PangoRectangle TextLayout::logicalExtents() {
+    keepOneLinePerLayout();
+    PangoRectangle logical{0, 0, 0, 0};
+    if (parts.size() == 1) {
+        pango_layout_get_extents(parts[0].layout, nullptr, &logical);
+        return logical;
+    }
+    const PangoAlignment alignment = pango_layout_get_alignment(parts[0].layout);
+    const int spacing = pango_layout_get_spacing(parts[0].layout);
+    int y = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PangoRectangle line = firstLineExtents(parts[i].layout);
+        const int x = line.x + lineOffset(alignment, -1, line.width);
+        if (i == 0) {
+            logical.x = x;
+            logical.width = line.width;
+        } else {
+            const int left = std::min(logical.x, x);
+            logical.width = std::max(logical.x + logical.width, x + line.width) - left;
+            logical.x = left;
+        }
+        logical.height = y + line.height - logical.y;
+        y += line.height + spacing;
+    }
+    return logical;
+}
+
+PangoRectangle TextLayout::pixelExtents() {
+    PangoRectangle logical = logicalExtents();
+    pango_extents_to_pixels(&logical, nullptr);
+    return logical;
+}
+
+// Origins of the paragraphs as the lines of one layout: stacked with the layout's spacing and
+// aligned within the widest line.
+void TextLayout::place() {
+    if (parts.size() == 1) {
+        return;
+    }
+    const PangoAlignment alignment = pango_layout_get_alignment(parts[0].layout);
+    const int spacing = pango_layout_get_spacing(parts[0].layout);
+    const int width = logicalExtents().width;
+    int y = 0;
+    for (Part& part : parts) {
+        const PangoRectangle line = firstLineExtents(part.layout);
+        part.x = lineOffset(alignment, width, line.width);
+        part.y = y;
+        y += line.height + spacing;
+    }
+}
+
+void TextLayout::prepareDrawing(cairo_t* cairoContext) {
+    if (parts.size() == 1) {
+        return;
+    }
+    keepOneLinePerLayout();
+    bool exact = true;
+    // A context in an error state draws nothing.
+    if (parts.size() > 1 && cairo_status(cairoContext) == CAIRO_STATUS_SUCCESS) {
+        place();
+        // Each origin must be a point that cairo keeps as given, as the layout's own line
+        // positions are.
+        double x0 = 0.0, y0 = 0.0;
+        cairo_get_current_point(cairoContext, &x0, &y0);
+        for (const Part& part : parts) {
+            const double x = x0 + static_cast<double>(part.x) / PANGO_SCALE;
+            const double y = y0 + static_cast<double>(part.y) / PANGO_SCALE;
+            cairo_move_to(cairoContext, x, y);
+            double kx = 0.0, ky = 0.0;
+            cairo_get_current_point(cairoContext, &kx, &ky);
+            if (kx != x || ky != y) {
+                exact = false;
+                break;
+            }
+        }
+        cairo_move_to(cairoContext, x0, y0);
+    }
+    if (!exact) {
+        buildWhole(true);
+    }
+}
+
+PangoRectangle TextLayout::cursorPosition(int index) const {
+    std::size_t i = 0;
+    while (i + 1 < parts.size() && parts[i + 1].start <= index) {
+        ++i;
+    }
+    PangoRectangle position{0, 0, 0, 0};
+    pango_layout_get_cursor_pos(parts[i].layout, index - parts[i].start, &position, nullptr);
+    position.x += parts[i].x;
+    position.y += parts[i].y;
+    return position;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "TextParamsBundle.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <vector>
+
+// Set to "0" to lay every message out as one Pango layout (for comparisons).
+inline constexpr const char* kParagraphLayoutsVariable = "PARVELIN_PARAGRAPH_LAYOUTS";
+
+// Messages with fewer paragraphs are always one layout.
+inline constexpr int kParagraphLayoutsMinimum = 64;
+
+// The message laid out from the record (pangoLayoutFromOfxParams) with the sizes and positions of
+// one Pango layout. Pango itemizes each paragraph of a layout after counting the characters in
+// front of it, so one layout of many paragraphs costs time quadratic in their number; a message
+// of many left-to-right paragraphs of one line each is therefore kept as one layout per
+// paragraph, placed the way Pango places the lines of one layout. Anything else (right-to-left
+// text, line separators, invalid UTF-8) stays one layout.
+class TextLayout {
+public:
+    TextLayout(cairo_t* context, const std::string& message, const TextParamsBundle& text);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // pango_layout_set_attributes with the list; the caller keeps its reference.
+    void setAttributes(PangoAttrList* attributes);
+    // setPangoLayoutOptions on every layout.
+    void setFontOptions();
+    // pango_cairo_update_layout on every layout.
+    void update(cairo_t* context);
+
+    // pango_layout_get_extents (logical) and pango_layout_get_pixel_extents (logical).
+    PangoRectangle logicalExtents();
+    PangoRectangle pixelExtents();
+
+    // Drawing at the context's current point, which they leave where it was. Before drawing,
+    // prepareDrawing makes sure each paragraph's origin can be placed exactly (else the message
+    // becomes one layout).
+    void prepareDrawing(cairo_t* context);
+    // Calls draw for every layout with the current point moved to its origin, which lies
+    // (dx, dy) user units from the current point.
+    template <typename Draw> void forEachLayout(cairo_t* context, Draw draw);
+    // pango_layout_get_cursor_pos (strong position) for a byte index into the message.
+    PangoRectangle cursorPosition(int index) const;
+
+    int layoutCount() const { return static_cast<int>(parts.size()); }
+
+private:
+    struct Part {
+        PangoLayout* layout;
+        int start; // byte offset of the paragraph in the message
+        int x;     // origin in the whole text's layout coordinates (Pango units)
+        int y;
+    };
+
+    void buildWhole(bool rebuild);
+    void keepOneLinePerLayout();
+    void place();
+
+    cairo_t* context;
+    std::string message;
+    TextParamsBundle text;
+    PangoAttrList* attributes = nullptr;
+    bool fontOptions = false;
+    bool updated = false;
+    std::vector<Part> parts;
+};
+
+template <typename Draw> void TextLayout::forEachLayout(cairo_t* cairoContext, Draw draw) {
+    if (parts.size() == 1) {
+        draw(parts[0].layout, 0.0, 0.0);
+        return;
+    }
+    double x0 = 0.0, y0 = 0.0;
+    cairo_get_current_point(cairoContext, &x0, &y0);
+    for (const Part& part : parts) {
+        const double dx = static_cast<double>(part.x) / PANGO_SCALE;
+        const double dy = static_cast<double>(part.y) / PANGO_SCALE;
+        cairo_move_to(cairoContext, x0 + dx, y0 + dy);
+        draw(part.layout, dx, dy);
+    }
+    cairo_move_to(cairoContext, x0, y0);
+}

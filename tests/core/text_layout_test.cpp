@@ -1,0 +1,158 @@
+#include "draw-measure.h"
+#include "text-layout.h"
+#include "text_test_support.h"
+
+#include <dlfcn.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+// Bytes that Pango's layouts count with g_utf8_strlen: this definition stands in for glib's in
+// this program and hands each call on.
+namespace {
+std::atomic<long long> countedBytes{0};
+}
+
+extern "C" glong g_utf8_strlen(const gchar* p, gssize max) {
+    using Strlen = glong (*)(const gchar*, gssize);
+    static const Strlen next = reinterpret_cast<Strlen>(dlsym(RTLD_NEXT, "g_utf8_strlen"));
+    const glong characters = next(p, max);
+    countedBytes += max >= 0 ? max : static_cast<long long>(std::strlen(p));
+    return characters;
+}
+
+namespace {
+
+using textdrawing::TextDrawingTest;
+
+std::string numberedLines(int count) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            message += i % 9 == 0 ? "\r\n" : "\n";
+        }
+        if (i % 7 != 0) {
+            message += "line " + std::to_string(i) + (i % 5 == 0 ? " 😀 wide wide" : "");
+        }
+    }
+    return message;
+}
+
+class ManyParagraphsTest : public TextDrawingTest {
+protected:
+    void TearDown() override { unsetenv(kParagraphLayoutsVariable); }
+
+    // The drawn pixels, with one layout for the whole message or not.
+    std::vector<unsigned char> pixels(const std::string& message, bool oneLayout, int* w, int* h) {
+        if (oneLayout) {
+            setenv(kParagraphLayoutsVariable, "0", 1);
+        } else {
+            unsetenv(kParagraphLayoutsVariable);
+        }
+        getFinalHeightWidth(text, bubble, message, w, h);
+        cairo_surface_t* surface = draw(message, *w, *h, true);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        std::vector<unsigned char> bytes(data, data + cairo_image_surface_get_stride(surface) * *h);
+        cairo_surface_destroy(surface);
+        return bytes;
+    }
+};
+
+TEST_F(ManyParagraphsTest, MeasuringAndDrawingCountEachCharacterABoundedNumberOfTimes) {
+    text.fontSize = 4;
+    text.enableTextCursor = true;
+    text.cursorCharacterOffset = 10;
+    for (int lines : {1000, 4000}) {
+        const std::string message = numberedLines(lines);
+        countedBytes = 0;
+        int w = 0, h = 0;
+        getTextHeightWidth(text, message, &w, &h, CAIRO_FONT_TYPE_FT);
+        cairo_surface_destroy(draw(message, 64, 64));
+        EXPECT_LT(countedBytes.load(), 20LL * static_cast<long long>(message.size()))
+            << lines << " lines";
+    }
+}
+
+TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
+    text.fontSize = 9;
+    const std::string plain = numberedLines(90);
+    const std::string ending = "\n\n" + numberedLines(70) + "\n";
+    // Kept as one layout: a right-to-left paragraph, a line separator inside a paragraph.
+    const std::string hebrew = plain + "\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12\n34";
+    // Ranges that start on a line break, end on one, or start a line.
+    std::string atBreaks;
+    for (std::size_t at = plain.find('\n', 100), n = 0; at != std::string::npos && n < 6;
+         at = plain.find('\n', at + 40), ++n) {
+        const std::string a = std::to_string(at), b = std::to_string(at + 1);
+        atBreaks += (n % 2 ? a + " " + b + " size 30720\n"
+                           : b + " " + std::to_string(at + 3) + " weight bold\n") +
+                    std::to_string(at - 5) + " " + a + " strikethrough true\n";
+    }
+    const std::string separator = "a\xE2\x80\xA8"
+                                  "b" +
+                                  plain;
+    const struct {
+        const char* name;
+        int alignment;
+        double lineSpacing;
+        double letterSpace;
+        bool shadowStrokeCursor;
+        const char* attrList;
+        const std::string* message;
+    } cases[] = {
+        {"left", 0, 0.0, 0.0, false, "", &plain},
+        {"centre", 1, 0.0, 0.0, false, "", &plain},
+        {"right", 2, 0.0, 0.0, false, "", &plain},
+        {"centre, spacing 3", 1, 3.0, 0.0, false, "", &ending},
+        {"right, spacing 1.3", 2, 1.3, 0.0, false, "", &ending},
+        {"centre, spacing -2, effects", 1, -2.0, 0.0, true, "", &plain},
+        {"right, letter spacing 0.7, effects", 2, 0.0, 0.7, true, "", &plain},
+        {"centre, attributes across lines", 1, 0.0, 0.0, true,
+         "0 30 weight bold\n40 200 foreground #ff0000\n100 101 size 20480\n"
+         "300 4294967295 style italic",
+         &plain},
+        {"ranges at line breaks", 1, 0.0, 0.0, true, atBreaks.c_str(), &plain},
+        {"right-to-left paragraph", 0, 0.0, 0.0, true, "", &hebrew},
+        {"line separator", 1, 0.0, 0.0, false, "", &separator},
+        {"left, attributes on empty lines", 0, 2.0, 0.0, false,
+         "0 2 size 30720\n2 3 rise 4096\n61 62 absolute-line-height 20480\n70 71 line-height "
+         "1.5\n400 420 underline single",
+         &ending},
+    };
+    for (const auto& c : cases) {
+        text.alignment = c.alignment;
+        text.lineSpacing = c.lineSpacing;
+        text.letterSpace = c.letterSpace;
+        text.enableDropShadow = text.enableTextStroke = text.enableTextCursor =
+            c.shadowStrokeCursor;
+        text.cursorCharacterOffset = 33;
+        text.attrList = c.attrList;
+        if (*c.attrList) {
+            PangoAttrList* parsed = pango_attr_list_from_string(c.attrList);
+            ASSERT_NE(parsed, nullptr) << c.name;
+            pango_attr_list_unref(parsed);
+        }
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        const std::vector<unsigned char> whole = pixels(*c.message, true, &w1, &h1);
+        const std::vector<unsigned char> split = pixels(*c.message, false, &w2, &h2);
+        EXPECT_EQ(w1, w2) << c.name;
+        EXPECT_EQ(h1, h2) << c.name;
+        EXPECT_TRUE(whole == split) << c.name;
+        EXPECT_NE(std::count(whole.begin(), whole.end(), 0), static_cast<long>(whole.size()))
+            << c.name;
+        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(scratch);
+        TextLayout layout(cr, *c.message, text);
+        layout.pixelExtents();
+        const bool oneLayout = c.message == &hebrew || c.message == &separator;
+        EXPECT_EQ(layout.layoutCount() == 1, oneLayout) << c.name;
+        cairo_destroy(cr);
+        cairo_surface_destroy(scratch);
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Values a host hands over outside the declared ranges (hosts need not clamp, and the test host
+// does not): the records take them clamped to the range, or the default when not finite.
+#include "ReopenedInstance.h"
+#include "TestHost.h"
+
+#include "ofxImageEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace ofxtest;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct HostileCase {
+    const char* name;
+    std::vector<std::pair<std::string, ParamValue>> values; // set in this order
+    bool bubbleShown;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<HostileCase>& hostileCases() {
+    static const std::vector<HostileCase> cases = {
+        {"TypingSpeedFarBelowZero",
+         {{"humanizeDuration", 50}, {"humanizeTypingSpeed", -1e9}, {"enableHumanize", true}},
+         true},
+        {"TypingDurationAtIntMaxAndSpeedFarAboveOne",
+         {{"humanizeTypingSpeed", 1e9}, {"humanizeDuration", INT_MAX}, {"enableHumanize", true}},
+         false}, // 100000 frames: nothing typed yet
+        {"BrightnessNotANumber", {{"brightnessRGB", {kNaN, 2.0, 1.0}}}, true},
+        {"BrightnessInfinite", {{"brightnessRGB", {kInf, kInf, -kInf}}}, true},
+        {"TriangleTailScaleNotANumber",
+         {{"enableTail", true}, {"tailStyle", 0}, {"tailYScale", kNaN}, {"tailXScale", kNaN}},
+         true},
+        {"WaveyTailScaleInfinite",
+         {{"enableTail", true}, {"tailSide", 3}, {"tailYScale", kInf}, {"tailXScale", -kInf}},
+         true},
+        {"ShadowDirectionAndDistanceNotANumber",
+         {{"enableDropShadow", true},
+          {"dropShadowDirection", kNaN},
+          {"dropShadowDistance", kNaN},
+          {"dropShadowSoftness", kInf}},
+         true},
+        {"ShadowDistanceHuge", {{"enableDropShadow", true}, {"dropShadowDistance", 1e300}}, true},
+        {"LetterSpaceHuge", {{"letterSpace", 1e12}}, false},
+        {"LetterSpaceHugeNegative", {{"letterSpace", -1e12}}, true},
+        {"LineSpacingHuge", {{"textMessage", "Hello\nworld"}, {"lineSpacing", 1e12}}, false},
+        {"LineSpacingHugeNegative",
+         {{"textMessage", "Hello\nworld"}, {"lineSpacing", -1e12}},
+         false}, // lines overlapping by 10000 pixels leave no height
+        {"CornerRadiusAtIntMin", {{"cornerRadius", INT_MIN}}, true},
+        {"CornerRadiiAtIntMax",
+         {{"individualRounding", true}, {"topLeftRadius", INT_MAX}, {"bottomLeftRadius", INT_MAX}},
+         true},
+        {"ExpansionAtIntMax", {{"bubbleExpansion", INT_MAX}}, true},
+        {"SideExpansionsAtIntMinAndMax",
+         {{"individualExpansion", true}, {"leftExpansion", INT_MIN}, {"rightExpansion", INT_MAX}},
+         true},
+        {"BorderAtIntMax", {{"borderWidth", INT_MAX}}, true},
+        {"CircleWithExpansionAndBorderAtIntMax",
+         {{"bubbleShape", 1}, {"bubbleExpansion", INT_MAX}, {"borderWidth", INT_MAX}},
+         true},
+        {"ColoursNotANumber",
+         {{"bubbleBGColor", {kNaN, kNaN, kNaN, kNaN}},
+          {"color", {kInf, kNaN, -kInf, kNaN}},
+          {"borderWidth", 4},
+          {"borderColor", {kNaN, 0.0, 0.0, kInf}}},
+         true},
+        {"GradientPositionsNotANumber",
+         {{"enableGradient", true},
+          {"gradientType", 1},
+          {"startXPosition", kNaN},
+          {"endYPosition", kInf},
+          {"gradColorMidpoint", kNaN},
+          {"enableTextGradient", true},
+          {"textStartXPosition", -kInf},
+          {"textGradColorMidpoint", kInf}},
+         true},
+        {"CursorValuesOutside",
+         {{"enableTextCursor", true},
+          {"cursorOffset", INT_MIN},
+          {"cursorBlinkRate", INT_MAX},
+          {"cursorWidth", INT_MAX},
+          {"cursorPositionOffset", {double(INT_MAX), double(INT_MIN)}}},
+         true},
+        {"PositionAtIntMin",
+         {{"position", {double(INT_MIN), double(INT_MIN)}}},
+         false}, // off frame
+    };
+    return cases;
+}
+
+bool finitePixel(const Rgba& p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
+}
+
+// The white bubble (or its red border): opaque and not the black text.
+bool bubbleInk(const Rgba& p) {
+    return p[3] > 0.5f && p[0] > 0.5f;
+}
+
+class OutOfRangeValues : public ::testing::TestWithParam<HostileCase> {
+protected:
+    void SetUp() override {
+        instance.emplace(host.createInstance(kOfxImageEffectContextGeneral));
+        instance->setParam("bubbleExpansion", 20);
+        instance->setParam("fontSize", 40.0);
+        instance->setParam("textMessage", "Hello world");
+    }
+    void TearDown() override { instance.reset(); }
+
+    TestHost host{PARVELIN_BUNDLE};
+    std::optional<Instance> instance;
+};
+
+TEST_P(OutOfRangeValues, RenderCompletesWithFinitePixels) {
+    for (const auto& [name, value] : GetParam().values) {
+        instance->setParam(name, value);
+    }
+    instance->regionOfDefinition(60.0);
+    const Image out = instance->render(60.0);
+    int nonFinite = 0, bubble = 0;
+    for (int y = out.bounds().y1; y < out.bounds().y2; ++y) {
+        for (int x = out.bounds().x1; x < out.bounds().x2; ++x) {
+            const Rgba p = out.pixel(x, y);
+            nonFinite += finitePixel(p) ? 0 : 1;
+            bubble += bubbleInk(p) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nonFinite, 0);
+    // Nor does the plug-in pass such values on to other parameters.
+    EXPECT_TRUE(instance->faults().empty());
+    if (GetParam().bubbleShown) {
+        EXPECT_GT(bubble, 1000);
+    }
+}
+
+// A project opened with such typing values builds its table in the constructor.
+TEST(OutOfRangeTypingValues, ProjectOpenedWithThemBuildsABoundedTable) {
+    TestHost host{PARVELIN_BUNDLE};
+    Instance instance = host.createInstance(kOfxImageEffectContextGeneral);
+    instance.setParam("textMessage", "Hello world");
+    Instance reopened = reopenWithValues(
+        instance,
+        {{"enableHumanize", true}, {"humanizeDuration", INT_MAX}, {"humanizeTypingSpeed", 1e9}});
+    const Image out = reopened.render(60.0);
+    EXPECT_FALSE(out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostValues, OutOfRangeValues, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
