@@ -348,32 +348,93 @@ TEST(DrawBubble, TriangleTailsAreFilledBetweenTipAndRectangle) {
     }
 }
 
-TEST(DrawBubble, WaveyTailOnTheTopLeftFollowsItsScales) {
-    auto pathOf = [](double xScale, double yScale) {
-        BubbleParamsBundle bubble = plainBubble();
-        bubble.enableTail = true;
-        bubble.tailStyle = 1;
-        bubble.tailSide = 3;
-        bubble.tailXScale = xScale;
-        bubble.tailYScale = yScale;
-        bubble.topLeftRadius = 30;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-        cairo_t* context = cairo_create(surface);
-        drawRoundedRectangle(context, 200, 100, bubble);
-        double x1, y1, x2, y2;
-        cairo_path_extents(context, &x1, &y1, &x2, &y2);
-        cairo_path_t* path = cairo_copy_path(context);
-        std::vector<double> values;
-        for (int i = 0; i < path->num_data; ++i) {
-            values.push_back(path->data[i].point.x);
+// A 200 x 100 bubble outline with corner radii 30 and a wavey tail: its extents, the area its
+// flattened path encloses, and sums over the points of its path (ends and curve control points),
+// plain and weighted by their order, which every arc's centre, radius and angles move.
+struct Outline {
+    double x1, y1, x2, y2, area, sumX, sumY, orderedSumX, orderedSumY;
+};
+
+Outline waveyOutline(int side, double xScale, double yScale) {
+    BubbleParamsBundle bubble = plainBubble();
+    bubble.enableTail = true;
+    bubble.tailStyle = 1;
+    bubble.tailSide = side;
+    bubble.tailXScale = xScale;
+    bubble.tailYScale = yScale;
+    bubble.topLeftRadius = bubble.topRightRadius = 30;
+    bubble.bottomLeftRadius = bubble.bottomRightRadius = 30;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* context = cairo_create(surface);
+    drawRoundedRectangle(context, 200, 100, bubble);
+    Outline o{};
+    cairo_path_extents(context, &o.x1, &o.y1, &o.x2, &o.y2);
+
+    cairo_path_t* path = cairo_copy_path(context);
+    int order = 0;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        for (int j = 1; j < path->data[i].header.length; ++j) {
+            const cairo_path_data_t& point = path->data[i + j];
+            ++order;
+            o.sumX += point.point.x;
+            o.sumY += point.point.y;
+            o.orderedSumX += order * point.point.x;
+            o.orderedSumY += order * point.point.y;
         }
-        cairo_path_destroy(path);
-        cairo_destroy(context);
-        cairo_surface_destroy(surface);
-        return values;
+    }
+    cairo_path_destroy(path);
+
+    cairo_path_t* flat = cairo_copy_path_flat(context);
+    double twiceArea = 0, px = 0, py = 0, sx = 0, sy = 0;
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        const cairo_path_data_t& d = flat->data[i];
+        double x = sx, y = sy;
+        if (d.header.type != CAIRO_PATH_CLOSE_PATH) {
+            x = flat->data[i + 1].point.x;
+            y = flat->data[i + 1].point.y;
+        }
+        if (d.header.type == CAIRO_PATH_MOVE_TO) {
+            sx = x;
+            sy = y;
+        } else {
+            twiceArea += px * y - x * py;
+        }
+        px = x;
+        py = y;
+    }
+    o.area = std::fabs(twiceArea) / 2;
+    cairo_path_destroy(flat);
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    return o;
+}
+
+TEST(DrawBubble, WaveyTailOutlineOfEverySide) {
+    // The rounded rectangle alone encloses 19227 square units; each tail adds its curl.
+    const struct {
+        int side;
+        Outline expected;
+    } cases[] = {
+        {0, {9.9, 0.0, 221.0, 100.0, 19384.3, 2165.715, 849.262, 33706.969, 16121.664}},
+        {1, {0.0, 0.0, 210.0, 100.0, 19379.2, 3172.934, 849.359, 39900.418, 16254.977}},
+        {2, {0.0, 0.0, 210.6, 100.0, 19402.3, 3174.719, 1609.727, 39447.906, 25776.602}},
+        {3, {11.5, 0.0, 221.0, 100.0, 19385.8, 2154.129, 1611.324, 20779.070, 25817.605}},
     };
-    EXPECT_NE(pathOf(2, 3), pathOf(1, 1));
-    EXPECT_EQ(pathOf(1, 1), pathOf(1, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const Outline o = waveyOutline(c.side, 1, 1);
+        EXPECT_NEAR(o.x1, c.expected.x1, 0.1);
+        EXPECT_NEAR(o.y1, c.expected.y1, 0.1);
+        EXPECT_NEAR(o.x2, c.expected.x2, 0.1);
+        EXPECT_NEAR(o.y2, c.expected.y2, 0.1);
+        EXPECT_NEAR(o.area, c.expected.area, 0.5);
+        EXPECT_NEAR(o.sumX, c.expected.sumX, 0.05);
+        EXPECT_NEAR(o.sumY, c.expected.sumY, 0.05);
+        EXPECT_NEAR(o.orderedSumX, c.expected.orderedSumX, 0.05);
+        EXPECT_NEAR(o.orderedSumY, c.expected.orderedSumY, 0.05);
+    }
+    // Only the top-left tail follows the scales.
+    EXPECT_GT(std::fabs(waveyOutline(3, 2, 3).sumY - waveyOutline(3, 1, 1).sumY), 1.0);
 }
 
 Pixel pixelAt(int width, int height, const BubbleParamsBundle& bubble, int x, int y) {

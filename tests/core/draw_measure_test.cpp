@@ -262,18 +262,25 @@ TEST_F(DrawMeasure, RevealTextOnlySizesTheBubbleForTheWholeMessage) {
     expectRect(kept, whole.x1, whole.y1, whole.x2, whole.y2);
 }
 
-TEST_F(DrawMeasure, HumanizedTypingMeasuresTheTypedText) {
+TEST_F(DrawMeasure, HumanizedTypingMeasuresTheTypedTextAtTheRecordsTime) {
     TextParamsBundle text = dejaVuText("Hello wide world");
     text.enableHumanize = true;
     text.textReveal = 0.1; // not applied under humanized typing
-    text.typeWriter.message = "Hel";
-    text.time = 3;
+    text.typeWriter.setupTypewriterTable(40, "Hello wide world", 3, 1.0, 1.0, "");
     BubbleParamsBundle bubble = roundedBubble();
-    TextParamsBundle typed = dejaVuText(text.typeWriter.getMessageAtFrameTime(3));
-    const OfxRectD expected = rodOf(typed, bubble);
-    const OfxRectD rod = rodOf(text, bubble);
-    expectRect(rod, expected.x1, expected.y1, expected.x2, expected.y2);
-    EXPECT_EQ(textMessageAtTime(text), typed.textMessage);
+    double previousWidth = 0;
+    for (double t : {8.0, 20.0, 41.0}) {
+        SCOPED_TRACE(t);
+        text.time = t;
+        const std::string typed = text.typeWriter.getMessageAtFrameTime(t);
+        ASSERT_FALSE(typed.empty());
+        const OfxRectD expected = rodOf(dejaVuText(typed), bubble);
+        const OfxRectD rod = rodOf(text, bubble);
+        expectRect(rod, expected.x1, expected.y1, expected.x2, expected.y2);
+        EXPECT_EQ(textMessageAtTime(text), typed);
+        EXPECT_GT(rod.x2 - rod.x1, previousWidth) << "more is typed later";
+        previousWidth = rod.x2 - rod.x1;
+    }
 }
 
 TEST_F(DrawMeasure, JustificationsPlaceTheRectangleAroundTheAnchor) {

@@ -1,6 +1,7 @@
 #include "draw-measure.h"
 #include "draw-text-engine.h"
 #include "draw_test_fonts.h"
+#include "fontconfig_reuse_guard.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
@@ -33,6 +34,7 @@ protected:
 };
 
 TEST_F(TextEngine, ThreadKeepsItsFontMapWhileTheConfigurationIsCurrent) {
+    const FontConfigReuseGuard reuse;
     installFonts();
     PangoFontMap* first = installTextFontMap(CAIRO_FONT_TYPE_FT);
     ASSERT_NE(first, nullptr);

@@ -1,3 +1,4 @@
+#include "fontconfig_reuse_guard.h"
 #include "misc-fontconfig.h"
 #include "misc_temp_bundle.h"
 
@@ -13,16 +14,16 @@ const char* const kText = "<?xml version=\"1.0\"?><fontconfig></fontconfig>";
 class FontConfigReuseSwitch : public ::testing::Test {
 protected:
     void TearDown() override {
-        unsetenv(kFontConfigReuseVariable);
         setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "", Json::Value());
     }
+    FontConfigReuseGuard environment; // the caller's value comes back after the test
 };
 
 } // namespace
 
 TEST_F(FontConfigReuseSwitch, ZeroRebuildsEveryCallOtherValuesReuse) {
     TempBundle bundle;
-    setenv(kFontConfigReuseVariable, "0", 1);
+    FontConfigReuseGuard::set("0");
     setFCSettings(bundle.root(), kText, "Family", Json::Value());
     const std::uint64_t first = currentFontConfigId();
     setFCSettings(bundle.root(), kText, "Family", Json::Value());
@@ -32,7 +33,7 @@ TEST_F(FontConfigReuseSwitch, ZeroRebuildsEveryCallOtherValuesReuse) {
     EXPECT_NE(second, first);
 
     for (const char* value : {"1", ""}) {
-        setenv(kFontConfigReuseVariable, value, 1);
+        FontConfigReuseGuard::set(std::string(value));
         setFCSettings(bundle.root(), kText, "Family", Json::Value());
         const std::uint64_t reused = currentFontConfigId();
         setFCSettings(bundle.root(), kText, "Family", Json::Value());

@@ -1,3 +1,4 @@
+#include "fontconfig_reuse_guard.h"
 #include "misc-bundle.h"
 #include "misc-fontconfig.h"
 #include "misc-fonts.h"
@@ -6,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -45,12 +47,14 @@ std::string preferredEmojiFamily() {
     return result;
 }
 
-// Each test leaves the process with the bundle's own font configuration.
+// Each test runs with configurations reused, whatever the environment says, and leaves the
+// process with the bundle's own font configuration.
 class FontConfiguration : public ::testing::Test {
 protected:
     void TearDown() override {
         setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "", Json::Value());
     }
+    FontConfigReuseGuard reuse;
 };
 
 } // namespace
@@ -257,6 +261,114 @@ TEST_F(FontConfiguration, ShippedFontsConfFindsSystemFontsAndPrefersTheEmojiFami
     EXPECT_EQ(matchedFamily("emoji"), "Noto Color Emoji");
     EXPECT_EQ(matchedFamily("DejaVu Sans:bold"), "DejaVu Sans");
     EXPECT_EQ(matchedFamily("sans-serif"), "DejaVu Sans");
+}
+
+namespace {
+
+// A configuration parsed from the built-in template with "Chosen Emoji" filled in; no font is
+// scanned, only its rules are applied.
+class BuiltinTemplateRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = FcConfigCreate();
+        const std::string text =
+            fontsConfWithEmojiFamily(builtinFontsConfTemplate(), "Chosen Emoji", {});
+        ASSERT_TRUE(FcConfigParseAndLoadFromMemory(
+            config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue));
+    }
+    void TearDown() override { FcConfigDestroy(config); }
+
+    // The pattern as the rules for patterns leave it.
+    FcPattern* substituted(const char* name) const {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        return pattern;
+    }
+
+    static std::vector<std::string> strings(FcPattern* pattern, const char* object) {
+        std::vector<std::string> values;
+        FcChar8* value = nullptr;
+        for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; ++i) {
+            values.emplace_back(reinterpret_cast<const char*>(value));
+        }
+        return values;
+    }
+
+    static bool hasEmojiLanguage(FcPattern* pattern) {
+        FcLangSet* languages = nullptr;
+        if (FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) == FcResultMatch) {
+            return FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("und-zsye")) ==
+                   FcLangEqual;
+        }
+        FcChar8* language = nullptr;
+        return FcPatternGetString(pattern, FC_LANG, 0, &language) == FcResultMatch &&
+               std::string(reinterpret_cast<const char*>(language)) == "und-zsye";
+    }
+
+    FcConfig* config = nullptr;
+};
+
+} // namespace
+
+TEST_F(BuiltinTemplateRules, EmojiFamiliesAskForEmojiInColourInPreferenceOrder) {
+    for (const char* family :
+         {"emoji", "Chosen Emoji", "Emoji Two", "Emoji One", "Apple Color Emoji",
+          "Noto Color Emoji", "Segoe UI Emoji", "Twitter Color Emoji", "EmojiOne Mozilla",
+          "Noto Emoji", "Android Emoji", "OpenMoji Color"}) {
+        SCOPED_TRACE(family);
+        FcPattern* pattern = substituted(family);
+        EXPECT_TRUE(hasEmojiLanguage(pattern));
+        FcBool colour = FcFalse;
+        EXPECT_EQ(FcPatternGetBool(pattern, FC_COLOR, 0, &colour), FcResultMatch);
+        EXPECT_TRUE(colour);
+        FcPatternDestroy(pattern);
+    }
+    FcPattern* plain = substituted("DejaVu Sans");
+    EXPECT_FALSE(hasEmojiLanguage(plain));
+    FcPatternDestroy(plain);
+
+    FcPattern* emoji = substituted("emoji");
+    const std::vector<std::string> expected = {
+        "Chosen Emoji",     "Apple Color Emoji", "OpenMoji Color", "Emoji Two",
+        "Emoji One",        "Noto Color Emoji",  "Segoe UI Emoji", "Twitter Color Emoji",
+        "EmojiOne Mozilla", "Noto Emoji",        "Android Emoji",  "emoji"};
+    std::vector<std::string> families = strings(emoji, FC_FAMILY);
+    families.resize(std::min(families.size(), expected.size()));
+    EXPECT_EQ(families, expected);
+    FcPatternDestroy(emoji);
+}
+
+TEST_F(BuiltinTemplateRules, BitmapFontsScaleUnlessWithinAFifthOfTheirSize) {
+    // A bitmap font of 100 pixels asked for at other sizes: between 0.8 and 1.2 times its size
+    // it is drawn as it is, otherwise scaled by the ratio.
+    const struct {
+        double requested, factor;
+    } cases[] = {{110, 1.0}, {85, 1.0}, {130, 1.3}, {75, 0.75}, {50, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        FcPattern* request = FcPatternCreate();
+        FcPatternAddDouble(request, FC_PIXEL_SIZE, c.requested);
+        FcPatternAddDouble(request, FC_SIZE, c.requested);
+        FcPattern* font = FcPatternCreate();
+        FcPatternAddBool(font, FC_OUTLINE, FcFalse);
+        FcPatternAddBool(font, FC_SCALABLE, FcFalse);
+        FcPatternAddBool(font, FC_HINTING, FcTrue);
+        FcPatternAddDouble(font, FC_PIXEL_SIZE, 100);
+        FcPatternAddDouble(font, FC_SIZE, 100);
+        FcMatrix identity;
+        FcMatrixInit(&identity);
+        FcPatternAddMatrix(font, FC_MATRIX, &identity);
+        ASSERT_TRUE(FcConfigSubstituteWithPat(config, font, request, FcMatchFont));
+        FcMatrix* matrix = nullptr;
+        ASSERT_EQ(FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix), FcResultMatch);
+        EXPECT_NEAR(matrix->xx, c.factor, 1e-9);
+        EXPECT_NEAR(matrix->yy, c.factor, 1e-9);
+        double size = 0;
+        ASSERT_EQ(FcPatternGetDouble(font, FC_SIZE, 0, &size), FcResultMatch);
+        EXPECT_NEAR(size, 100 / c.factor, 1e-9);
+        FcPatternDestroy(font);
+        FcPatternDestroy(request);
+    }
 }
 
 TEST_F(FontConfiguration, FamilyNameThatBreaksTheTextFallsBackToTheDefaultFamily) {

@@ -1,8 +1,12 @@
+#include "fontconfig_reuse_guard.h"
+#include "misc-fontconfig.h"
+#include "misc-fonts.h"
 #include "qtipc.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -305,6 +309,7 @@ TEST(BubbleJson, RoundTripOfEveryMember) {
 }
 
 TEST(TextJson, RoundTripOfEveryMemberAndFamilyList) {
+    const FontConfigReuseGuard reuse; // one configuration, one shared family list
     const Json::Value expected = distinctValues(kTextKeys);
     const TextParamsBundle text = filledText();
     EXPECT_EQ(serializeTextParamsBundle(text), expected);
@@ -358,6 +363,19 @@ TEST(BubbleJson, StyleOnlyReadOfEmptyObject) {
     const Json::Value before = serializeBubbleParamsBundle(bubble);
     deserializeBubbleParamsBundle(bubble, "{}", true);
     expectStyleReadOfEmptyObject(before, serializeBubbleParamsBundle(bubble), kBubbleKeys, 62);
+}
+
+TEST(TextJson, FullReadSetsUpTheBundlesFontsWithTheDefaultEmojiFamily) {
+    const FontConfigReuseGuard reuse; // one configuration, one shared family list
+    // Whatever configuration was current before, the read makes the bundle's own current, with
+    // the emoji family left to the default; the family list is that configuration's.
+    setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "Other Emoji", Json::Value());
+    TextParamsBundle text;
+    deserializeTextParamsBundle(text, "{\"textMessage\": \"x\"}", PARVELIN_BUNDLE, false);
+    const std::uint64_t afterRead = currentFontConfigId();
+    setFCSettings(PARVELIN_BUNDLE, fcFileAsStr(PARVELIN_BUNDLE), "", Json::Value());
+    EXPECT_EQ(currentFontConfigId(), afterRead);
+    EXPECT_EQ(text.fontFamilies, listSortedFontFamilies().families);
 }
 
 TEST(TextJson, StyleOnlyReadOfEmptyObjectKeepsFamilyList) {

@@ -182,21 +182,36 @@ TEST(TypeWriter, LastFrameIsOnePastTheTable) {
 }
 
 TEST(TypeWriter, DrawOrderIsSlotsOfTheFirstWordThenTheSpace) {
-    // 'Hi' (budget 6, accuracy 1) draws slot candidates and one double per accepted slot;
-    // then the space draws its frame among 15.
+    // 'Hi' (budget 6) draws slot candidates and one double per accepted slot, also once no
+    // wrong key is left to make; then each wrong key draws its character, then the space draws
+    // its frame among 15. Accuracy 0 makes the first two slots wrong keys (four slots more); the
+    // first sorted slot types the wrong key, the second its backspace.
     const int seed = 1234;
-    QRandomGenerator expected(seed);
-    std::set<quint32> slots;
-    while (slots.size() < 2) {
-        if (slots.insert(expected.generate() % 6).second) {
-            expected.generateDouble();
+    for (double accuracy : {1.0, 0.0}) {
+        SCOPED_TRACE(accuracy);
+        const std::size_t slotCount = accuracy == 1.0 ? 2 : 6;
+        QRandomGenerator expected(seed);
+        std::set<quint32> slotSet;
+        while (slotSet.size() < slotCount) {
+            if (slotSet.insert(expected.generate() % 6).second) {
+                expected.generateDouble();
+            }
         }
+        const std::vector<int> slots(slotSet.begin(), slotSet.end());
+        TypeWriter writer = built(30, "Hi you", seed, 0.5, accuracy);
+        if (accuracy == 0.0) {
+            const std::string& charset = writer.defaultMistakeCharset;
+            const std::string wrongKey(1, charset[expected.generate() % charset.size()]);
+            EXPECT_EQ(writer.typewriterTable[std::size_t(1 + slots[0])], wrongKey);
+            EXPECT_EQ(writer.typewriterTable[std::size_t(1 + slots[1])], backspace);
+        }
+        const std::size_t firstKey = accuracy == 1.0 ? 0 : 2;
+        const int spaceFrame = 7 + static_cast<int>(expected.generate() % 15);
+        EXPECT_EQ(framesOf(writer, "H"), std::vector<int>{1 + slots[firstKey]});
+        EXPECT_EQ(framesOf(writer, "i"), std::vector<int>{1 + slots[firstKey + 1]});
+        EXPECT_EQ(framesOf(writer, " "), std::vector<int>{spaceFrame});
+        EXPECT_EQ(finalText(writer), "Hi you");
     }
-    const int spaceFrame = 7 + static_cast<int>(expected.generate() % 15);
-    TypeWriter writer = built(30, "Hi you", seed, 0.5, 1.0);
-    EXPECT_EQ(framesOf(writer, "H"), std::vector<int>{1 + static_cast<int>(*slots.begin())});
-    EXPECT_EQ(framesOf(writer, "i"), std::vector<int>{1 + static_cast<int>(*slots.rbegin())});
-    EXPECT_EQ(framesOf(writer, " "), std::vector<int>{spaceFrame});
 }
 
 TEST(TypeWriter, SameInputsGiveTheSameTableAndEveryBuildStartsAfresh) {

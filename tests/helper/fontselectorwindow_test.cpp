@@ -21,10 +21,11 @@ protected:
         text.fontFamily = dejaVu;
     }
 
-    // The JSON result written by Save and Exit, or null when nothing was written.
+    // The JSON result written by Save and Exit (typed as Ctrl+S), or null when nothing was
+    // written.
     Json::Value saveAndExit(FontSelectorWindow& window) {
         CoutCapture capture;
-        window.saveAndExitPressed();
+        EXPECT_TRUE(typeCtrlSAndWaitForClose(window));
         const std::string output = capture.text();
         if (output.empty())
             return Json::Value();

@@ -4,6 +4,8 @@
 #include "qtipc.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <iostream>
 #include <sstream>
@@ -31,6 +33,17 @@ inline int familyIndex(const TextParamsBundle& text, const char* name) {
         if (std::string(pango_font_family_get_name(text.fontFamilies[i])) == name)
             return i;
     return -1;
+}
+
+// Shows the window, makes it the active one and types Ctrl+S into it, as the user saves. The
+// shortcut clicks its button a moment later; true once the window has closed.
+inline bool typeCtrlSAndWaitForClose(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    return QTest::qWaitFor([&window] { return !window.isVisible(); }, 10000);
 }
 
 // Collects what is written to std::cout while it lives.

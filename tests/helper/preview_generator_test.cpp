@@ -129,3 +129,42 @@ TEST(PreviewGenerator, TextLayerAloneAndOverTheBubble) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PreviewGenerator, BottomTailIsDrawnAtTheBottomOfThePreview) {
+    testApplication();
+    TextParamsBundle text = hiddenText();
+    text.fontFamily = std::max(0, familyIndex(text, "DejaVu Sans"));
+    BubbleParamsBundle bubble = greyBubble(0, 0, 0.5);
+    bubble.bubbleSizing = 0;
+    bubble.leftExpansion = bubble.rightExpansion = 40;
+    bubble.topExpansion = bubble.bottomExpansion = 20;
+    bubble.enableTail = true;
+    bubble.tailStyle = 0;
+    bubble.tailSide = 0;
+    bubble.tailXScale = bubble.tailYScale = 1.0;
+    const QImage image =
+        PreviewGenerator().generateTextPreview(text, bubble, "hi", 400, 300, 0).toImage();
+    ASSERT_GT(image.height(), 20);
+    // Columns with ink in a row of the image, top row first.
+    auto inkColumns = [&image](int y) {
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        return std::make_pair(first, last);
+    };
+    // The rectangle spans the top row; only the tail's tip reaches the bottom row, at the left.
+    const auto top = inkColumns(1);
+    const auto bottom = inkColumns(image.height() - 2);
+    EXPECT_LT(top.first, image.width() / 4);
+    EXPECT_GT(top.second, image.width() * 3 / 4);
+    ASSERT_GE(bottom.second, 0);
+    EXPECT_LT(bottom.second, image.width() / 4);
+}
+
+} // namespace

@@ -13,14 +13,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -169,14 +172,60 @@ TEST_F(SmsWindowTest, LiveBundlesNeverReplaceTheEditedText) {
     EXPECT_EQ(lines.back()["msg"].asString(), "!hello world");
 }
 
-TEST_F(SmsWindowTest, PreviewControlsAndSaveWriteNothing) {
+TEST_F(SmsWindowTest, PreviewControlsRedrawThePreviewAndCtrlSClosesWritingNothing) {
     CoutCapture capture;
-    window->colorspaceComboBox()->setCurrentIndex(1);
-    window->refreshPreview(false);
-    window->resize(700, 600);
-    window->textSaveAndEditPressed();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QLabel* preview = window->previewArea();
+    QPushButton* refresh = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromUtf8("\xF0\x9F\x94\x81"))
+            refresh = button;
+    }
+    ASSERT_NE(refresh, nullptr);
+    // The bubble's colour: the most common one in the preview, the text being thin.
+    auto bubblePixel = [](const QLabel& label) {
+        const QImage image = label.pixmap().toImage();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](auto& a, auto& b) { return a.second < b.second; });
+        return QColor::fromRgba(most->first);
+    };
+    const QColor linearBubble = bubblePixel(*preview);
+    EXPECT_EQ(linearBubble, QColor(51, 102, 204)) << "linear 0.2, 0.4, 0.8 shown as they are";
+    const QSize smallSize = preview->pixmap().size();
+
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        std::function<void()> check;
+    } controls[] = {
+        {"colour space", [&] { window->colorspaceComboBox()->setCurrentIndex(1); },
+         [&] {
+             const QColor c = bubblePixel(*preview);
+             EXPECT_NEAR(c.red(), 124, 2);
+             EXPECT_NEAR(c.green(), 170, 2);
+             EXPECT_NEAR(c.blue(), 231, 2);
+         }},
+        {"refresh button", [&] { refresh->click(); }, [] {}},
+        {"resize", [&] { window->resize(window->width() + 300, window->height() + 200); },
+         [&] { EXPECT_GT(preview->pixmap().width(), smallSize.width()); }},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        preview->clear();
+        control.action();
+        for (int i = 0; i < 20 && preview->pixmap().isNull(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(preview->pixmap().isNull()) << "the preview is drawn again";
+        control.check();
+    }
+
+    EXPECT_TRUE(typeCtrlSAndWaitForClose(*window));
     EXPECT_EQ(capture.text(), "");
-    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(SmsWindowTest, EmojiPagesLoadOnceAndInsertAtTheCursor) {

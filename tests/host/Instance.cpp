@@ -176,6 +176,12 @@ void Instance::disconnect(const std::string& name) {
     userChanged(nullptr, &c);
 }
 
+void Instance::setPixelAspectRatio(double par, const std::string& name) {
+    Clip& c = clip(name);
+    c.props.setDouble(kOfxImagePropPixelAspectRatio, par);
+    userChanged(nullptr, &c);
+}
+
 const PropertySet& Instance::clipProperties(const std::string& name) const {
     return clip(name).props;
 }

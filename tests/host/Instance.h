@@ -49,6 +49,8 @@ public:
     // Clips. An image connected to an input is given in pixels at render scale 1.
     void setSourceImage(const Image& image, const std::string& clip = "Source");
     void disconnect(const std::string& clip = "Source");
+    // The pixel aspect ratio of an input's pixels (the project's until changed).
+    void setPixelAspectRatio(double par, const std::string& clip = "Source");
     const PropertySet& clipProperties(const std::string& name) const;
     // The frame range of every clip (and the effect's duration).
     void setFrameRange(OfxRangeD range);

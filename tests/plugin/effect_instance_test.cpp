@@ -35,10 +35,16 @@ TEST(EffectInstance, ClipPreferencesTakeTheProjectOrSourcePixelAspectRatio) {
     EXPECT_EQ(out.getInt(kOfxImageEffectFrameVarying), 1);
     EXPECT_EQ(out.getInt(kOfxImageClipPropContinuousSamples), 1);
 
+    // A connected Source gives its own ratio, also when it is not the project's.
     instance.setSourceImage(Image::filled({0, 0, 64, 64}, {0, 0, 0, 1}));
+    instance.setPixelAspectRatio(0.5);
     out = instance.clipPreferences();
-    EXPECT_EQ(out.getDouble(kOutputPAR),
-              instance.clipProperties("Source").getDouble(kOfxImagePropPixelAspectRatio));
+    EXPECT_EQ(out.getDouble(kOutputPAR), 0.5);
+    EXPECT_EQ(instance.clipProperties("Output").getDouble(kOfxImagePropPixelAspectRatio), 0.5);
+
+    instance.disconnect();
+    out = instance.clipPreferences();
+    EXPECT_EQ(out.getDouble(kOutputPAR), 2.0);
 }
 
 TEST(EffectInstance, ClipPreferencesDeclareThePremultipliedOutputWhateverIsConnected) {

@@ -174,6 +174,17 @@ TEST(HelperLaunch, EveryEditorResultLineReachesTheParametersWhateverTheReadsHold
     }
 }
 
+TEST(HelperLaunch, KeyingHostGetsTheFirstMessageKeyedAtTimeOneAndAtTheCurrentTime) {
+    // Keyed at time 1 first, the message has a key, so setting it keys the current time too.
+    LaunchSetup run(true, hostNamed("Vegas Pro"));
+    run.bundle.setScript({"print {\"msg\":\"one\"}", "exit 0"});
+    run.instance.setTime(7.0);
+    run.instance.pressButton("advancedTextEdit");
+    EXPECT_EQ(run.instance.keyTimes("textMessage"), (std::vector<double>{1.0, 7.0}));
+    EXPECT_EQ(run.instance.getString("textMessage", 1.0), "one");
+    EXPECT_EQ(run.instance.getString("textMessage", 7.0), "one");
+}
+
 TEST(HelperLaunch, AResultLineNestedTooDeeplyIsIgnoredAndTheButtonsStayUsable) {
     for (bool execMode : {true, false}) {
         SCOPED_TRACE(execMode);

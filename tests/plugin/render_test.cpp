@@ -1,11 +1,14 @@
+#include "PluginTestBundle.h"
 #include "ReopenedInstance.h"
 #include "TestHost.h"
 
 #include "ofxImageEffect.h"
+#include "ofxMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -229,6 +232,69 @@ TEST_F(Render, ProjectOpenedWithTypingOnShowsTypedTextAtOnce) {
     EXPECT_EQ(late.x1, whole.x1);
     EXPECT_LT(early.x2, late.x2);
     EXPECT_LE(late.x2, whole.x2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Render, EveryFrameAndEveryChangeClearAStandingPersistentMessage) {
+    const struct {
+        const char* name;
+        std::function<void(Instance&)> action;
+    } actions[] = {
+        {"render", [](Instance& i) { i.render(0.0); }},
+        {"parameter change", [](Instance& i) { i.setParam("fontSize", 30.0); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        Effect* effect = Effect::fromHandle(instance->handle());
+        ASSERT_NE(effect, nullptr);
+        effect->setPersistentMessage(kOfxMessageError, "", "left from before");
+        ASSERT_TRUE(instance->persistentMessage().has_value());
+        a.action(*instance);
+        EXPECT_FALSE(instance->persistentMessage().has_value());
+    }
+}
+
+// Wrong keys come from the bundle's neighbour-key table, whichever way typing was turned on.
+TEST(RenderTyping, WrongKeysComeFromTheNeighbourKeyTable) {
+    PluginTestBundle bundle;
+    // Each neighbour is a long run of wide letters, so a wrong key on screen is unmistakable.
+    bundle.write("json/nkeys.json", R"({"a": ["WWWWWWWWWW"], "b": ["WWWWWWWWWW"]})");
+    HostOptions small;
+    small.projectSize = {640, 360};
+    TestHost host(bundle.path(), small);
+    Instance instance = host.createInstance(kOfxImageEffectContextGeneral);
+    instance.setParam("position", {40, 150});
+    instance.setParam("disableBubble", true);
+    instance.setParam("fontSize", 40.0);
+    instance.setParam("textMessage", "ab");
+    instance.setParam("mistakeCharset", "ab");
+    instance.setParam("humanizeAccuracy", 0.0);
+    instance.setParam("humanizeDuration", 20);
+    const Box whole = boxOf(instance.render(0.0), dark);
+    ASSERT_FALSE(whole.empty());
+
+    // The widest text over the frames of the typing.
+    auto widestTyped = [](Instance& typing) {
+        int widest = 0;
+        for (int t = 1; t <= 21; ++t) {
+            const Box box = boxOf(typing.render(double(t)), dark);
+            widest = std::max(widest, box.empty() ? 0 : box.x2 - box.x1);
+        }
+        return widest;
+    };
+    {
+        SCOPED_TRACE("project opened with typing on");
+        Instance opened = reopenWithValues(instance, {{"enableHumanize", true}});
+        EXPECT_GT(widestTyped(opened), 3 * (whole.x2 - whole.x1));
+    }
+    {
+        SCOPED_TRACE("typing switched on");
+        instance.setParam("enableHumanize", true);
+        EXPECT_GT(widestTyped(instance), 3 * (whole.x2 - whole.x1));
+    }
 }
 
 } // namespace
