@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,7 +124,8 @@ void setColor(float* pixels, int width, int height, double r, double g, double b
     const long count = static_cast<long>(std::max(width, 0)) * std::max(height, 0);
     const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                              static_cast<float>(a)};
-#pragma omp parallel if (worthParallel(count))
+    const int threads = parallelThreads(count);
+#pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const ThreadShare share = threadShare(count);
         for (long i = share.begin; i < share.end; ++i) {
@@ -163,8 +167,8 @@ template <typename T, int C>
 void horizontal_blur_extend_small_kernel(const T* in, T* out, int n, int rowCount, int r) {
     const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
     const std::ptrdiff_t rowSize = static_cast<std::ptrdiff_t>(n) * C;
-    const bool parallel = worthParallel(static_cast<long>(n) * rowCount);
-#pragma omp parallel if (parallel)
+    const int threads = parallelThreads(static_cast<long>(n) * rowCount);
+#pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
@@ -183,8 +187,8 @@ template <typename T, int C>
 void horizontal_blur_extend_large_kernel(const T* in, T* out, int n, int rowCount, int r) {
     const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
     const std::ptrdiff_t rowSize = static_cast<std::ptrdiff_t>(n) * C;
-    const bool parallel = worthParallel(static_cast<long>(n) * rowCount);
-#pragma omp parallel if (parallel)
+    const int threads = parallelThreads(static_cast<long>(n) * rowCount);
+#pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
@@ -215,8 +219,8 @@ template <typename T, int C> void flip_block(const T* in, T* out, int w, int h) 
     }
     const long tilesX = (w + flipTile - 1) / flipTile;
     const long tilesY = (h + flipTile - 1) / flipTile;
-    const bool parallel = worthParallel(static_cast<long>(w) * h);
-#pragma omp parallel if (parallel)
+    const int threads = parallelThreads(static_cast<long>(w) * h);
+#pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const ThreadShare share = threadShare(tilesX * tilesY);
         for (long tile = share.begin; tile < share.end; ++tile) {
@@ -287,8 +291,125 @@ void gaussblur_1(const FloatImageView& image, float sigma, double r, double g, d
     }
 }
 
+namespace {
+
+// One box blur of one row, with the kernel blurPass picks for that row length and radius.
+template <typename T, int C> void blurRow(const T* src, T* dst, int n, int r) {
+    const T inv = static_cast<T>(1) / static_cast<T>(2 * r + 1);
+    if (n >= r && n >= 2 * r + 1) {
+        blurRowLong<T, C>(src, dst, n, r, inv);
+    } else if (n >= r) {
+        blurRowClamped<T, C>(src, dst, n, r, inv);
+    } else {
+        // Every window covers the whole row: each step adds last - first.
+        const T* last = src + static_cast<std::ptrdiff_t>(n - 1) * C;
+        T acc[C];
+        initialBoxSum<T, C>(src, n, r, acc);
+        for (int x = 0; x < n; ++x) {
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c) {
+                acc[c] += last[c] - src[c];
+                dst[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
+            }
+        }
+    }
+}
+
+// The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
+// calls, in one parallel region and with each row kept in cache.
+void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+    const int threads = parallelThreads(static_cast<long>(n) * rowCount);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        std::unique_ptr<float[]> first(new float[n]);
+        std::unique_ptr<float[]> second(new float[n]);
+        const ThreadShare share = threadShare(rowCount);
+        for (long row = share.begin; row < share.end; ++row) {
+            const std::ptrdiff_t offset = row * static_cast<std::ptrdiff_t>(n);
+            blurRow<float, 1>(in + offset, first.get(), n, radii[0]);
+            blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
+            blurRow<float, 1>(second.get(), out + offset, n, radii[2]);
+        }
+    }
+}
+
+// The three box blurs along the rows and along the columns on one channel, in place; temp holds
+// as many floats as the image.
+void blurCoverage(float* mask, float* temp, int width, int height, float sigma) {
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    blurRowsThrice(mask, temp, width, height, radii);
+    flip_block<float, 1>(temp, mask, width, height);
+    blurRowsThrice(mask, temp, height, width, radii);
+    flip_block<float, 1>(temp, mask, height, width);
+}
+
+} // namespace
+
 void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, double b, double a) {
-    LayerPixels layer(surface);
-    gaussblur_1(layer.view(), sigma, r, g, b, a);
-    layer.writeBack();
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    const bool bytes = format == CAIRO_FORMAT_ARGB32;
+    if (!data || width <= 0 || height <= 0 || (!bytes && !layerFormatIsFloat()) ||
+        (!bytes && format != layerSurfaceFormat())) {
+        return;
+    }
+
+    // The silhouette is the shadow colour times a coverage mask: 1 where the layer has any
+    // alpha, 0 elsewhere. Blurring the mask and multiplying once gives the blur of the
+    // silhouette's four channels.
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    ScratchBlock maskBlock(count * sizeof(float));
+    ScratchBlock tempBlock(count * sizeof(float));
+    float* mask = maskBlock.as<float>();
+    const int threads = parallelThreads(static_cast<long>(count));
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
+        if (bytes) {
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t word;
+                std::memcpy(&word, row + 4 * x, sizeof word);
+                m[x] = (word >> 24) != 0 ? 1.0f : 0.0f;
+            }
+        } else {
+            const float* p = reinterpret_cast<const float*>(row);
+            for (int x = 0; x < width; ++x) {
+                m[x] = !(p[4 * x + 3] <= 0.0f) ? 1.0f : 0.0f;
+            }
+        }
+    }
+
+    blurCoverage(mask, tempBlock.as<float>(), width, height, sigma);
+
+    const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+                             static_cast<float>(a)};
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        std::vector<float> pixels(bytes ? static_cast<std::size_t>(width) * 4 : 0);
+#pragma omp for schedule(static)
+        for (int y = 0; y < height; ++y) {
+            unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            const float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
+            float* out = bytes ? pixels.data() : reinterpret_cast<float*>(row);
+            for (int x = 0; x < width; ++x) {
+#pragma GCC unroll 4
+                for (int c = 0; c < 4; ++c) {
+                    out[4 * x + c] = colour[c] * m[x];
+                }
+            }
+            if (bytes) {
+                floatRowToArgb32(out, row, width);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
 }

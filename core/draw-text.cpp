@@ -4,6 +4,7 @@
 #include "cairou-gaussian-blur.h"
 #include "draw-layout.h"
 #include "draw-text-engine.h"
+#include "layer-surface.h"
 #include "saturating-int.h"
 #include "text-layout.h"
 
@@ -157,25 +158,81 @@ void drawTextStroke(cairo_t* context, const TextParamsBundle& text) {
     cairo_stroke_preserve(context);
 }
 
+namespace {
+
+float dropShadowSigma(const TextParamsBundle& text) {
+    // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
+    return text.dropShadowSoftness <= 0
+               ? 0.001f
+               : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
+}
+
+// The shadow's offset from the text in user units.
+void dropShadowOffset(const TextParamsBundle& text, int* dx, int* dy) {
+    const double angle = degreesToRadians(text.dropShadowDirection);
+    *dx = saturatingInt(std::cos(angle) * text.dropShadowDistance);
+    *dy = saturatingInt(-(std::sin(angle) * text.dropShadowDistance));
+}
+
+// The rows [first, end) of a full layer of fullHeight rows that the flip y -> flip - y maps the
+// rows [y1, y2) onto, kept within the layer. Where [y1, y2) reaches an edge of the layer, so do
+// the flipped rows: rows flipped from beyond the layer are part of the full copy too.
+void flippedRows(double flip, int y1, int y2, int fullHeight, int* first, int* end) {
+    if (!std::isfinite(flip)) {
+        *first = 0;
+        *end = std::max(fullHeight, 0);
+        return;
+    }
+    const double lo = y2 >= fullHeight ? 0.0 : std::floor(flip - y2);
+    const double hi = y1 <= 0 ? fullHeight : std::ceil(flip - y1);
+    *first = static_cast<int>(std::min(std::max(lo, 0.0), static_cast<double>(fullHeight)));
+    *end = static_cast<int>(std::min(std::max(hi, 0.0), static_cast<double>(fullHeight)));
+    *end = std::max(*end, *first);
+}
+
+} // namespace
+
+int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY) {
+    if (!text.enableDropShadow || text.preColorPass) {
+        return 0;
+    }
+    int radii[3];
+    sigma_to_box_radius(radii, dropShadowSigma(text), 3);
+    int dx = 0, dy = 0;
+    dropShadowOffset(text, &dx, &dy);
+    // The blur's three boxes, the offset in pixels, and a pixel of interpolation at each of the
+    // two transfers between the text and its copy, with one to spare.
+    const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] +
+                         std::ceil(std::fabs(dx * scaleX)) + std::ceil(std::fabs(dy * scaleY)) +
+                         4.0;
+    return std::isnan(reach) ? 0 : static_cast<int>(std::min(std::max(reach, 0.0), 1.0e9));
+}
+
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                     int height) {
     if (!text.enableDropShadow) {
         return;
     }
-    // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
-    const float sigma = text.dropShadowSoftness <= 0
-                            ? 0.001f
-                            : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
+    const float sigma = dropShadowSigma(text);
 
-    // The copy has the target's pixels and device scale, so it covers the whole target.
+    // The copy covers the part of the full layer that the target holds, flipped back upright
+    // when the target's context is flipped; it never reaches past the full layer, whose edges
+    // the blur extends.
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
     double scaleX = 1.0, scaleY = 1.0;
     cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_t* copy = cairo_surface_create_similar_image(
-        target, cairo_image_surface_get_format(target), cairo_image_surface_get_width(target),
-        cairo_image_surface_get_height(target));
-    cairo_surface_set_device_scale(copy, scaleX, scaleY);
+    const LayerWindow targetWindow = layerWindowOf(target);
+    LayerWindow copyWindow = targetWindow;
+    if (!unflippedTarget) {
+        int first = 0, end = 0;
+        flippedRows(height * scaleY, targetWindow.y, targetWindow.y + targetWindow.height,
+                    targetWindow.fullHeight, &first, &end);
+        copyWindow.y = first;
+        copyWindow.height = end - first;
+    }
+    // Painted over whole with SOURCE: no need to clear it first.
+    cairo_surface_t* copy = createLayerSurface(copyWindow, scaleX, scaleY, false);
     cairo_t* copyContext = cairo_create(copy);
     if (!unflippedTarget) {
         cairo_scale(copyContext, 1.0, -1.0);
@@ -192,9 +249,8 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
                 text.dropShadowColorB * alpha, alpha);
     cairo_surface_flush(copy);
 
-    const double angle = degreesToRadians(text.dropShadowDirection);
-    const int dx = saturatingInt(std::cos(angle) * text.dropShadowDistance);
-    const int dy = saturatingInt(-(std::sin(angle) * text.dropShadowDistance));
+    int dx = 0, dy = 0;
+    dropShadowOffset(text, &dx, &dy);
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
     cairo_set_source_surface(context, copy, dx, dy);
     cairo_paint(context);

@@ -24,8 +24,16 @@ void drawTextGradient(cairo_t* context, double width, double height, const TextP
 void drawTextStroke(cairo_t* context, const TextParamsBundle& text);
 
 // When the drop shadow is on, paints the blurred silhouette of the target's content behind it.
+// The target may hold part of a full layer (createLayerSurface with a window): the shadow is
+// then the full layer's shadow on that part, exact where the target reaches dropShadowReach
+// pixels beyond it or to the full layer's edge.
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                     int height);
+
+// How many pixels beyond a part of a layer the text must be drawn for the drop shadow on that
+// part to be exact: the blur's reach and the shadow's offset at the device scale. 0 without a
+// shadow.
+int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY);
 
 // When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
 // character offset counted from the end of the message.

@@ -27,6 +27,137 @@ cairo_surface_t* createLayerSurface(int width, int height) {
     return cairo_image_surface_create(layerSurfaceFormat(), width, height);
 }
 
+namespace {
+
+const cairo_user_data_key_t layerWindowKey = {0};
+
+void deleteLayerWindow(void* data) {
+    delete static_cast<LayerWindow*>(data);
+}
+
+// [first, end) of the full layer's columns (or rows) n with a1 <= int(n + origin) < a2, grown by
+// margin and kept within [0, full). int() truncates toward zero, so one more on either side.
+void layerSpan(int full, double origin, int a1, int a2, int margin, int& first, int& end) {
+    first = end = 0;
+    if (full <= 0 || a2 <= a1 || !std::isfinite(origin)) {
+        return;
+    }
+    const double lo = std::floor(a1 - origin) - 1.0 - margin;
+    const double hi = std::ceil(a2 - origin) + 1.0 + margin;
+    first = static_cast<int>(std::min(std::max(lo, 0.0), static_cast<double>(full)));
+    end = static_cast<int>(std::min(std::max(hi, 0.0), static_cast<double>(full)));
+    if (end < first) {
+        end = first;
+    }
+}
+
+} // namespace
+
+LayerWindow layerWindowOver(int fullWidth, int fullHeight, double x1, double y1, int ax1, int ay1,
+                            int ax2, int ay2, int margin) {
+    LayerWindow window;
+    window.fullWidth = std::max(fullWidth, 0);
+    window.fullHeight = std::max(fullHeight, 0);
+    margin = std::max(margin, 0);
+    int end = 0;
+    layerSpan(window.fullWidth, x1, ax1, ax2, margin, window.x, end);
+    window.width = end - window.x;
+    layerSpan(window.fullHeight, y1, ay1, ay2, margin, window.y, end);
+    window.height = end - window.y;
+    if (window.empty()) {
+        window.width = window.height = 0;
+    }
+    return window;
+}
+
+LayerWindow wholeLayer(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    return LayerWindow{0, 0, width, height, width, height};
+}
+
+namespace {
+
+struct ScratchSurfaceMemory {
+    ScratchBuffers* owner;
+    void* block;
+};
+
+const cairo_user_data_key_t scratchMemoryKey = {0};
+
+void releaseScratchMemory(void* data) {
+    auto* memory = static_cast<ScratchSurfaceMemory*>(data);
+    memory->owner->release(memory->block);
+    delete memory;
+}
+
+// An image surface on a block of the thread's scratch buffers, or null without them.
+cairo_surface_t* createScratchSurface(int width, int height, bool cleared) {
+    ScratchBuffers* buffers = boundScratchBuffers();
+    if (!buffers || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    const cairo_format_t format = layerSurfaceFormat();
+    const int stride = cairo_format_stride_for_width(format, width);
+    if (stride <= 0) {
+        return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+    void* block = buffers->acquire(bytes);
+    if (cleared) {
+        std::memset(block, 0, bytes);
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(block), format, width, height, stride);
+    auto* memory = new ScratchSurfaceMemory{buffers, block};
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &scratchMemoryKey, memory, releaseScratchMemory) !=
+            CAIRO_STATUS_SUCCESS) {
+        releaseScratchMemory(memory);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+} // namespace
+
+cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY,
+                                    bool cleared) {
+    const int width = std::max(window.width, 0);
+    const int height = std::max(window.height, 0);
+    cairo_surface_t* surface = createScratchSurface(width, height, cleared);
+    if (!surface) {
+        surface = createLayerSurface(width, height);
+    }
+    cairo_surface_set_device_scale(surface, scaleX, scaleY);
+    cairo_surface_set_device_offset(surface, -static_cast<double>(window.x),
+                                    -static_cast<double>(window.y));
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        auto* record = new LayerWindow(window);
+        if (cairo_surface_set_user_data(surface, &layerWindowKey, record, deleteLayerWindow) !=
+            CAIRO_STATUS_SUCCESS) {
+            delete record;
+        }
+    }
+    return surface;
+}
+
+LayerWindow layerWindowOf(cairo_surface_t* surface) {
+    if (!surface) {
+        return LayerWindow{};
+    }
+    if (const auto* window = static_cast<const LayerWindow*>(
+            cairo_surface_get_user_data(surface, &layerWindowKey))) {
+        return *window;
+    }
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return LayerWindow{};
+    }
+    return wholeLayer(cairo_image_surface_get_width(surface),
+                      cairo_image_surface_get_height(surface));
+}
+
 FloatImage::FloatImage(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0.0f) {}
@@ -55,7 +186,8 @@ static std::uint32_t floatToByte(float value) {
     if (value >= 1.0f) {
         return 255;
     }
-    return static_cast<std::uint32_t>(std::lround(value * 255.0f));
+    // Rounded half away from zero, as lround does: exact in double for a positive float.
+    return static_cast<std::uint32_t>(static_cast<double>(value * 255.0f) + 0.5);
 }
 
 void floatRowToArgb32(const float* in, unsigned char* out, int width) {
@@ -79,16 +211,18 @@ LayerPixels::LayerPixels(cairo_surface_t* surface) : surface_(surface) {
     if (!data) {
         return;
     }
+    const LayerWindow window = layerWindowOf(surface_);
     switch (cairo_image_surface_get_format(surface_)) {
 #if PARVELIN_HAS_RGBA128F
     case CAIRO_FORMAT_RGBA128F:
-        view_ = FloatImageView{reinterpret_cast<float*>(data), width, height,
-                               stride / static_cast<int>(sizeof(float))};
+        view_ = FloatImageView{reinterpret_cast<float*>(data),           width,    height,
+                               stride / static_cast<int>(sizeof(float)), window.x, window.y};
         break;
 #endif
     case CAIRO_FORMAT_ARGB32:
-        copy_ = FloatImage(width, height);
-        view_ = copy_.view();
+        copy_ = std::make_unique<ScratchBlock>(static_cast<std::size_t>(width) * height * 4 *
+                                               sizeof(float));
+        view_ = FloatImageView{copy_->as<float>(), width, height, 4 * width, window.x, window.y};
         isCopy_ = true;
         for (int y = 0; y < height; ++y) {
             argb32RowToFloat(data + static_cast<std::ptrdiff_t>(y) * stride, view_.row(y), width);

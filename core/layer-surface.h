@@ -1,8 +1,11 @@
 #pragma once
 
+#include "scratch-buffers.h"
+
 #include <cairo.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // Layers (bubble, text, drop shadow) are drawn on cairo image surfaces of one format: 128-bit
@@ -18,6 +21,40 @@ cairo_format_t layerSurfaceFormat();
 // A new image surface of the layer format, cleared to transparent. The caller destroys it.
 cairo_surface_t* createLayerSurface(int width, int height);
 
+// The part of a full layer of fullWidth x fullHeight pixels that a surface holds: its pixel
+// (c, r) is the full layer's pixel (x + c, y + r).
+struct LayerWindow {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int fullWidth = 0;
+    int fullHeight = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The part of a full layer whose pixels land inside the image area [ax1, ax2) x [ay1, ay2),
+// full-layer pixel (c, r) landing on image pixel (int(c + x1), int(y1 + r)), grown by margin
+// pixels on every side and kept within the full layer.
+LayerWindow layerWindowOver(int fullWidth, int fullHeight, double x1, double y1, int ax1, int ay1,
+                            int ax2, int ay2, int margin);
+
+// The whole of a full layer.
+LayerWindow wholeLayer(int width, int height);
+
+// A new surface of the layer format for that part of a full layer, with the device scale and a
+// device offset, so that drawing in the full layer's coordinates puts on it exactly the pixels
+// the full layer would hold there. Transparent unless cleared is false (for a surface that is
+// painted over whole). Its memory comes from the thread's scratch buffers when a lease has
+// bound some (ScratchPool). The caller destroys it.
+cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY,
+                                    bool cleared = true);
+
+// The part of a full layer that a surface holds: what createLayerSurface(window, ...) gave it,
+// otherwise the whole surface.
+LayerWindow layerWindowOf(cairo_surface_t* surface);
+
 // Float RGBA premultiplied pixels: pixel (x, y) starts at pixels[y * stride + 4 * x], its four
 // floats in the order R, G, B, A. The stride counts floats.
 struct FloatImageView {
@@ -25,6 +62,9 @@ struct FloatImageView {
     int width = 0;
     int height = 0;
     int stride = 0;
+    // The full layer's pixel of the view's pixel (0, 0), for a view of part of a layer.
+    int originX = 0;
+    int originY = 0;
 
     float* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
     float* pixel(int x, int y) const { return row(y) + 4 * x; }
@@ -65,7 +105,7 @@ public:
 
 private:
     cairo_surface_t* surface_;
-    FloatImage copy_;
+    std::unique_ptr<ScratchBlock> copy_;
     FloatImageView view_;
     bool isCopy_ = false;
 };

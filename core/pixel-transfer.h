@@ -25,9 +25,10 @@ void brightenFloatImage(const FloatImageView& image, double fr, double fg, doubl
 void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double fb);
 
 // Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
-// to R, G, B, A, or null where the image has no pixel). View pixel (c, r) lands on image pixel
-// (int(c + x1), int(y1 + r)), saturating at the int range. Rows of large views run in parallel;
-// every image pixel is written by one thread.
+// to R, G, B, A, or null where the image has no pixel). View pixel (c, r), the full layer's pixel
+// (c + originX, r + originY), lands on image pixel (int(c + originX + x1), int(y1 + r + originY)),
+// saturating at the int range. Rows of large views run in parallel; every image pixel is written
+// by one thread.
 template <typename PixelAt>
 void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
                                   PixelAt pixelAt) {
@@ -36,13 +37,13 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
     }
     const int width = image.width;
     const int height = image.height;
-    const bool parallel = worthParallel(static_cast<long>(width) * height);
-#pragma omp parallel for schedule(static) if (parallel)
+    const int threads = parallelThreads(static_cast<long>(width) * height);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int r = 0; r < height; ++r) {
         const float* row = image.row(r);
-        const int y = saturatingInt(y1 + r);
+        const int y = saturatingInt(y1 + (r + image.originY));
         for (int c = 0; c < width; ++c) {
-            float* d = pixelAt(saturatingInt(c + x1), y);
+            float* d = pixelAt(saturatingInt((c + image.originX) + x1), y);
             if (!d) {
                 continue;
             }
@@ -65,9 +66,9 @@ void compositeFloatImageOverBytes(const FloatImageView& image, double x1, double
     }
     for (int r = 0; r < image.height; ++r) {
         const float* row = image.row(r);
-        const int y = saturatingInt(y1 + r);
+        const int y = saturatingInt(y1 + (r + image.originY));
         for (int c = 0; c < image.width; ++c) {
-            unsigned char* d = pixelAt(saturatingInt(c + x1), y);
+            unsigned char* d = pixelAt(saturatingInt((c + image.originX) + x1), y);
             if (!d) {
                 continue;
             }

@@ -7,8 +7,16 @@
 cairo_surface_t* drawPrecolorLayer(int width, int height, const std::string& message,
                                    TextParamsBundle text, const BubbleParamsBundle& bubble,
                                    double scaleX, double scaleY, bool flipped) {
-    cairo_surface_t* surface = createLayerSurface(width, height);
-    cairo_surface_set_device_scale(surface, scaleX, scaleY);
+    return drawPrecolorLayer(wholeLayer(width, height), message, text, bubble, scaleX, scaleY,
+                             flipped);
+}
+
+cairo_surface_t* drawPrecolorLayer(const LayerWindow& window, const std::string& message,
+                                   TextParamsBundle text, const BubbleParamsBundle& bubble,
+                                   double scaleX, double scaleY, bool flipped) {
+    const int width = window.fullWidth;
+    const int height = window.fullHeight;
+    cairo_surface_t* surface = createLayerSurface(window, scaleX, scaleY);
     cairo_t* context = cairo_create(surface);
     // The W x H units of the drawing; at device scales below 1 the rest stays transparent.
     cairo_rectangle(context, 0.0, 0.0, width, height);

@@ -2,6 +2,7 @@
 
 #include "BubbleParamsBundle.h"
 #include "TextParamsBundle.h"
+#include "layer-surface.h"
 
 #include <cairo.h>
 
@@ -12,6 +13,11 @@
 // of the record with preColorPass set. flipped draws through a vertically flipped context, as
 // the text layer of an OpenFX image is drawn. The caller destroys the surface.
 cairo_surface_t* drawPrecolorLayer(int width, int height, const std::string& message,
+                                   TextParamsBundle text, const BubbleParamsBundle& bubble,
+                                   double scaleX, double scaleY, bool flipped);
+
+// The same layer drawn only over a part of the full layer (createLayerSurface).
+cairo_surface_t* drawPrecolorLayer(const LayerWindow& window, const std::string& message,
                                    TextParamsBundle text, const BubbleParamsBundle& bubble,
                                    double scaleX, double scaleY, bool flipped);
 

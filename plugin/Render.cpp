@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -30,12 +31,16 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 using ImagePtr = std::unique_ptr<OFX::Image>;
 
-// A layer surface covering the text-message rectangle, with the device scale that maps
-// canonical units to Output pixels.
-SurfacePtr createScaledLayer(int width, int height, double scaleX, double scaleY) {
-    SurfacePtr surface(createLayerSurface(width, height));
-    cairo_surface_set_device_scale(surface.get(), scaleX, scaleY);
-    return surface;
+// The Output's pixels that this render fills: the render window within the image's bounds, or
+// all of them when the host gives no window.
+OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
+    const OfxRectI bounds = out.getBounds();
+    const OfxRectI window = args.renderWindow;
+    if (window.x2 <= window.x1 || window.y2 <= window.y1) {
+        return bounds;
+    }
+    return OfxRectI{std::max(bounds.x1, window.x1), std::max(bounds.y1, window.y1),
+                    std::min(bounds.x2, window.x2), std::min(bounds.y2, window.y2)};
 }
 
 // A context on a layer, clipped to the width x height canonical units that the layer covers
@@ -60,6 +65,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     if (!out) {
         OFX::throwSuiteStatusException(kOfxStatFailed);
     }
+    // Before every surface of the frame, so that it ends after them.
+    ScratchPool::Lease scratch(renderScratch);
 
     if (sourceClip && sourceClip->isConnected() && !hasZeroRod(sourceClip, t)) {
         clearImageAndCopySource(src.get(), out.get());
@@ -99,16 +106,25 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     const OfxRectD dest{rod.x1 * scaleX, rod.y1 * scaleY, rod.x2 * scaleX, rod.y2 * scaleY};
     const int width = saturatingInt(w);
     const int height = saturatingInt(h);
+    // Each layer is drawn only over the part of the text-message rectangle that lands in the
+    // render area, in the full layer's coordinates; the text also over the drop shadow's reach.
+    const OfxRectI area = renderArea(args, *out);
+    const auto layerWindow = [&](int margin) {
+        return layerWindowOver(width, height, dest.x1, dest.y1, area.x1, area.y1, area.x2, area.y2,
+                               margin);
+    };
 
-    if (!bubbleOff) {
-        SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+    const LayerWindow bubbleWindow = layerWindow(0);
+    if (!bubbleOff && !bubbleWindow.empty()) {
+        SurfacePtr surface(createLayerSurface(bubbleWindow, scaleX, scaleY));
         ContextPtr context = createClippedContext(surface.get(), width, height);
         drawBubble(context.get(), width, height, bubble);
-        copyCairoImageToOfx(surface.get(), out.get(), dest);
+        copyCairoImageToOfx(surface.get(), out.get(), dest, area);
     }
 
-    if (!text.disableText) {
-        SurfacePtr surface = createScaledLayer(width, height, scaleX, scaleY);
+    const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
+    if (!text.disableText && !textWindow.empty()) {
+        SurfacePtr surface(createLayerSurface(textWindow, scaleX, scaleY));
         ContextPtr context = createClippedContext(surface.get(), width, height);
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
@@ -126,9 +142,9 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
             // Brightened in the float view, which holds values above 1 on every layer format.
             LayerPixels pixels(surface.get());
             brightenFloatImage(pixels.view(), r, g, b);
-            copyFloatImageToOfx(pixels.view(), out.get(), dest);
+            copyFloatImageToOfx(pixels.view(), out.get(), dest, area);
         } else {
-            copyCairoImageToOfx(surface.get(), out.get(), dest);
+            copyCairoImageToOfx(surface.get(), out.get(), dest, area);
         }
 
         TextEngineLock engine = lockTextEngine();

@@ -1,9 +1,12 @@
 #include "image-transfer.h"
 
+#include "parallel-work.h"
 #include "pixel-transfer.h"
+#include "saturating-int.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 void clearImage(OFX::Image* image) {
@@ -50,15 +53,23 @@ CopyArea sourceCopyArea(const OFX::Image& src, const OFX::Image& dst) {
     return area;
 }
 
+OfxRectI intersection(const OfxRectI& a, const OfxRectI& b) {
+    return OfxRectI{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2),
+                    std::min(a.y2, b.y2)};
+}
+
 // The addresses getPixelAddress gives, worked out inline for the pixel loops.
 template <typename T> class PixelAddresses {
 public:
-    explicit PixelAddresses(const OFX::Image& image)
+    // Pixels outside clip give null as well.
+    PixelAddresses(const OFX::Image& image, const OfxRectI& clip)
         : data_(static_cast<char*>(image.getPixelData())), bounds_(image.getBounds()),
-          rowBytes_(image.getRowBytes()), pixelBytes_(image.getPixelBytes()) {}
+          accepted_(intersection(bounds_, clip)), rowBytes_(image.getRowBytes()),
+          pixelBytes_(image.getPixelBytes()) {}
 
     T* operator()(int x, int y) const {
-        if (!data_ || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2) {
+        if (!data_ || x < accepted_.x1 || x >= accepted_.x2 || y < accepted_.y1 ||
+            y >= accepted_.y2) {
             return nullptr;
         }
         return reinterpret_cast<T*>(data_ +
@@ -69,6 +80,7 @@ public:
 private:
     char* data_;
     OfxRectI bounds_;
+    OfxRectI accepted_;
     int rowBytes_;
     int pixelBytes_;
 };
@@ -126,25 +138,125 @@ void clearImageAndCopySource(OFX::Image* src, OFX::Image* dst) {
 }
 
 void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect) {
+    if (image) {
+        copyFloatImageToOfx(layer, image, rect, image->getBounds());
+    }
+}
+
+void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect,
+                         const OfxRectI& clip) {
     if (!image || !layer.pixels) {
         return;
     }
     switch (image->getPixelDepth()) {
     case OFX::eBitDepthFloat:
-        compositeFloatImageOverFloat(layer, rect.x1, rect.y1, PixelAddresses<float>(*image));
+        compositeFloatImageOverFloat(layer, rect.x1, rect.y1, PixelAddresses<float>(*image, clip));
         break;
     case OFX::eBitDepthUByte:
         compositeFloatImageOverBytes(layer, rect.x1, rect.y1,
-                                     PixelAddresses<unsigned char>(*image));
+                                     PixelAddresses<unsigned char>(*image, clip));
         break;
     default:
         break;
     }
 }
 
+namespace {
+
+// The first column in [0, n) whose image column is at least x, image columns growing with the
+// column (int() truncates toward zero, which keeps them in order).
+template <typename Column> int firstColumnAtLeast(int n, int x, Column column) {
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (column(mid) < x) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+// An ARGB32 layer OVER a float RGBA image, straight from its bytes: each byte becomes the float
+// the layer's float view would hold, and each row is clipped to the image once.
+void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const OfxRectD& rect,
+                              const OfxRectI& clip) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    char* base = static_cast<char*>(image.getPixelData());
+    if (!data || !base) {
+        return;
+    }
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const LayerWindow window = layerWindowOf(surface);
+    const OfxRectI bounds = image.getBounds();
+    const std::ptrdiff_t rowBytes = image.getRowBytes();
+    const std::ptrdiff_t pixelBytes = image.getPixelBytes();
+    const double x1 = rect.x1, y1 = rect.y1;
+    const int originX = window.x, originY = window.y;
+    const auto column = [=](int c) { return saturatingInt((c + originX) + x1); };
+    const OfxRectI accepted = intersection(bounds, clip);
+    const int first = firstColumnAtLeast(width, accepted.x1, column);
+    const int end = std::max(first, firstColumnAtLeast(width, accepted.x2, column));
+    if (first >= end) {
+        return;
+    }
+    // The image column of every layer column, worked out once for all rows.
+    ScratchBlock offsetBlock(sizeof(std::ptrdiff_t) * static_cast<std::size_t>(end - first));
+    std::ptrdiff_t* offsets = offsetBlock.as<std::ptrdiff_t>();
+    for (int c = first; c < end; ++c) {
+        offsets[c - first] = static_cast<std::ptrdiff_t>(column(c) - bounds.x1) * pixelBytes;
+    }
+    constexpr float scale = 1.0f / 255.0f;
+    const int threads = parallelThreads(static_cast<long>(end - first) * height);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int r = 0; r < height; ++r) {
+        const int y = saturatingInt(y1 + (r + originY));
+        if (y < accepted.y1 || y >= accepted.y2) {
+            continue;
+        }
+        char* row = base + static_cast<std::ptrdiff_t>(y - bounds.y1) * rowBytes;
+        const unsigned char* in = data + static_cast<std::ptrdiff_t>(r) * stride + 4 * first;
+        for (int i = 0; i < end - first; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, in + 4 * i, sizeof word);
+            if (word == 0) {
+                continue; // transparent: the pixel stays as it is
+            }
+            float* d = reinterpret_cast<float*>(row + offsets[i]);
+            const float s0 = static_cast<float>((word >> 16) & 0xffu) * scale;
+            const float s1 = static_cast<float>((word >> 8) & 0xffu) * scale;
+            const float s2 = static_cast<float>(word & 0xffu) * scale;
+            const float s3 = static_cast<float>(word >> 24) * scale;
+            d[0] = (1.0f - s3) * d[0] + s0;
+            d[1] = (1.0f - s3) * d[1] + s1;
+            d[2] = (1.0f - s3) * d[2] + s2;
+            d[3] = (1.0f - s3) * d[3] + s3;
+        }
+    }
+}
+
+} // namespace
+
 void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect) {
+    if (image) {
+        copyCairoImageToOfx(surface, image, rect, image->getBounds());
+    }
+}
+
+void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect,
+                         const OfxRectI& clip) {
+    if (surface && image && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
+        image->getPixelDepth() == OFX::eBitDepthFloat) {
+        compositeArgb32OverFloat(surface, *image, rect, clip);
+        return;
+    }
     LayerPixels layer(surface);
-    copyFloatImageToOfx(layer.view(), image, rect);
+    copyFloatImageToOfx(layer.view(), image, rect, clip);
 }
 
 void copyBrightenedCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image,

@@ -21,8 +21,17 @@ void clearImageAndCopySource(OFX::Image* src, OFX::Image* dst);
 // are skipped. Float images are composited in parallel.
 void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect);
 
+// The same, writing only the image's pixels inside clip.
+void copyFloatImageToOfx(const FloatImageView& layer, OFX::Image* image, const OfxRectD& rect,
+                         const OfxRectI& clip);
+
 // copyFloatImageToOfx with the float view of a layer surface.
 void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect);
+
+// The same, writing only the image's pixels inside clip. An ARGB32 layer goes straight into a
+// float image, each row clipped once.
+void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect,
+                         const OfxRectI& clip);
 
 // Brightens the float view of a layer surface by the factors (brightenFloatImage) and
 // composites that view, so values above 1 reach the image on either layer format. A float

@@ -15,8 +15,13 @@ void drawPrecolorPass(cairo_t* context, int width, int height, std::string messa
         drawPrecolorPass(context, width, height, message, text, bubble, scaleX, scaleY);
         return;
     }
+    // Over the part of the layer that the text layer holds.
+    LayerWindow window = context ? layerWindowOf(cairo_get_target(context)) : LayerWindow{};
+    if (window.fullWidth != width || window.fullHeight != height) {
+        window = wholeLayer(width, height);
+    }
     cairo_surface_t* surface =
-        drawPrecolorLayer(width, height, message, text, bubble, scaleX, scaleY, true);
+        drawPrecolorLayer(window, message, text, bubble, scaleX, scaleY, true);
     {
         // Converted and composited on the float view, never on 8-bit storage.
         LayerPixels layer(surface);

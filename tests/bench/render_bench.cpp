@@ -1,9 +1,12 @@
-// Render time of a typical Full HD frame through the test host (a preset, two lines of text with
-// an emoji, drop shadow on) against the memory floor of clearing the Output and copying the Source
-// in, and what the reuse of an unchanged font configuration saves.
-// Run by hand: build/tests/render_bench [renders] (default 30 per figure). Figures are medians;
-// runs with and without reuse alternate in rounds, so that a change of load on the machine
-// meets both alike.
+// Render time through the test host against the memory floor of clearing the Output and copying
+// the Source in, measured in the same run: first a table of frames (a preset with drop shadow,
+// short and long messages, a fixed bubble far larger than the frame), each in a process of its
+// own, with the first render after load beside the warm median and the peak memory a render
+// takes above the frame buffers; then what the reuse of an unchanged font configuration saves.
+// Run by hand: build/tests/render_bench [renders] [--table-only] [--skip NAME-PART]... (default 30
+// renders per figure; rows whose name contains a skipped part are left out). Figures are medians;
+// runs with and without reuse alternate in rounds, so that a change of load on the machine meets
+// both alike.
 #include "TestHost.h"
 
 #include "misc-fontconfig.h"
@@ -12,12 +15,15 @@
 
 #include <malloc.h>
 #include <omp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,8 +85,8 @@ int optionIndex(const ofxtest::Instance& instance, const std::string& choice,
 }
 
 // Clearing a float RGBA frame and copying a Source of the same size into it, in one pass each.
-double memoryFloorMilliseconds(int runs) {
-    const std::size_t floats = std::size_t(kWidth) * kHeight * 4;
+double memoryFloorMilliseconds(int runs, int width = kWidth, int height = kHeight) {
+    const std::size_t floats = std::size_t(width) * height * 4;
     std::vector<float> source(floats, 0.5f), output(floats);
     return medianMilliseconds(runs, [&] {
         std::memset(output.data(), 0, floats * sizeof(float));
@@ -88,15 +94,184 @@ double memoryFloorMilliseconds(int runs) {
     });
 }
 
+const std::string kDefaultMessage = "Hello from Parvelin! \xF0\x9F\x98\x80\n"
+                                    "See you at eight \xF0\x9F\x8E\x89";
+
+// count characters of words, a line break after every perLine characters (0: one line).
+std::string longMessage(int count, int perLine) {
+    const std::string words = "the quick brown fox jumps over a lazy dog ";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (perLine > 0 && i > 0 && i % perLine == 0) {
+            text += '\n';
+        } else {
+            text += words[i % words.size()];
+        }
+    }
+    return text;
+}
+
+// The frame of the table: the preset, the message, the drop shadow on.
+void setUpFrame(ofxtest::Instance& instance, const std::string& message) {
+    const int presetOption = optionIndex(instance, "presets", "Blue Message");
+    if (presetOption > 0) {
+        instance.setParam("presets", presetOption);
+    }
+    instance.setParam("textMessage", message);
+    instance.setParam("fontFamily", optionIndex(instance, "fontFamily", "Sans"));
+    instance.setParam("enableDropShadow", true);
+}
+
+struct Row {
+    const char* name;
+    int width, height;
+    std::function<void(ofxtest::Instance&)> setUp;
+};
+
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, field) == 0) {
+            return std::atol(line.c_str() + n + 1);
+        }
+    }
+    return 0;
+}
+
+// Runs in a process of its own, so that its memory figures are its own.
+void measureRow(const Row& row, int runs) {
+    ofxtest::HostOptions options;
+    options.projectSize = {double(row.width), double(row.height)};
+    ofxtest::TestHost host(PARVELIN_BUNDLE, options);
+    ofxtest::Instance instance = host.createInstance(kOfxImageEffectContextGeneral);
+    instance.setSourceImage(
+        ofxtest::Image::filled({0, 0, row.width, row.height}, {0.5f, 0.5f, 0.5f, 1.0f}));
+    row.setUp(instance);
+
+    // The peak resident size from here on, less the Output frame the host allocates.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKilobytes("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    instance.render(0.0);
+    const std::chrono::duration<double, std::milli> first =
+        std::chrono::steady_clock::now() - start;
+    // Heavy frames get fewer renders.
+    const int warmRuns = std::max(3, std::min(runs, int(3000.0 / std::max(first.count(), 1.0))));
+    std::vector<double> times;
+    for (int i = 0; i < warmRuns; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        instance.render(0.0);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    const double warm = median(times);
+    // After the peak is read: the floor's buffers would otherwise be resident beforehand.
+    const long peakKilobytes = statusKilobytes("VmHWM:");
+    // The host's own cost and the plug-in's clear and copy: the same frame with both layers off.
+    instance.setParam("disableBubble", true);
+    instance.setParam("disableText", true);
+    const double layersOff = medianMilliseconds(warmRuns, [&] { instance.render(0.0); });
+    const double floor = memoryFloorMilliseconds(runs, row.width, row.height);
+    const double frameMegabytes = double(row.width) * row.height * 16 / 1048576.0;
+    const double peak = (peakKilobytes - before) / 1024.0 - frameMegabytes;
+    std::printf("%-44s %9.2f %8.2f %9.2f %8.2f %9.2f %8.2f %8.2f %9.1f %5d\n", row.name, warm,
+                warm / floor, first.count(), first.count() / floor, layersOff,
+                (warm - layersOff + floor) / floor, floor, std::max(peak, 0.0), warmRuns);
+    std::fflush(stdout);
+}
+
+void printTable(int runs, const std::vector<std::string>& skipped) {
+    const Row rows[] = {
+        {"default, 1080p", 1920, 1080,
+         [](ofxtest::Instance& i) { setUpFrame(i, kDefaultMessage); }},
+        {"default, 2160p", 3840, 2160,
+         [](ofxtest::Instance& i) { setUpFrame(i, kDefaultMessage); }},
+        {"1000 characters, 40 a line", 1920, 1080,
+         [](ofxtest::Instance& i) { setUpFrame(i, longMessage(1000, 40)); }},
+        {"5000 characters, 40 a line", 1920, 1080,
+         [](ofxtest::Instance& i) { setUpFrame(i, longMessage(5000, 40)); }},
+        {"1000 characters, one line", 1920, 1080,
+         [](ofxtest::Instance& i) { setUpFrame(i, longMessage(1000, 0)); }},
+        {"5000 characters, one line", 1920, 1080,
+         [](ofxtest::Instance& i) { setUpFrame(i, longMessage(5000, 0)); }},
+        {"fixed bubble 20000 x 20000, 1080p", 1920, 1080,
+         [](ofxtest::Instance& i) {
+             setUpFrame(i, kDefaultMessage);
+             i.setParam("bubbleSizing", 1);
+             i.setParam("bubbleSize", {20000.0, 20000.0});
+         }},
+        {"\"Hi\" at font size 10000, 1080p", 1920, 1080,
+         [](ofxtest::Instance& i) {
+             setUpFrame(i, "Hi");
+             i.setParam("fontSize", 10000.0);
+         }},
+        {"layers off, 1080p (host, clear and copy)", 1920, 1080,
+         [](ofxtest::Instance& i) {
+             setUpFrame(i, kDefaultMessage);
+             i.setParam("disableBubble", true);
+             i.setParam("disableText", true);
+         }},
+    };
+    std::printf("float RGBA frames, preset \"Blue Message\", drop shadow on, %d OpenMP threads\n",
+                omp_get_max_threads());
+    std::printf("%-44s %9s %8s %9s %8s %9s %8s %8s %9s %5s\n", "frame", "median ms", "x floor",
+                "first ms", "x floor", "off ms", "x floor*", "floor ms", "peak MB", "runs");
+    for (const Row& row : rows) {
+        const bool skip = std::any_of(skipped.begin(), skipped.end(), [&](const std::string& s) {
+            return std::string(row.name).find(s) != std::string::npos;
+        });
+        if (skip) {
+            std::printf("%-44s skipped\n", row.name);
+            continue;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            measureRow(row, runs);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("%-44s failed (status %d)\n", row.name, status);
+        }
+    }
+    std::printf(
+        "off ms: the same frame with bubble and text disabled (the host's own cost and the\n"
+        "plug-in's clear and copy); x floor*: (median - off + floor) / floor, the host's\n"
+        "cost taken out. peak MB: resident memory the renders take above the Output frame,\n"
+        "the test host's own copies included\n\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(kRounds, std::atoi(argv[1])) : 30;
+    int runs = 30;
+    std::vector<std::string> skipped;
+    bool tableOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--table-only") == 0) {
+            tableOnly = true;
+        } else if (std::strcmp(argv[i], "--skip") == 0 && i + 1 < argc) {
+            skipped.push_back(argv[++i]);
+        } else {
+            runs = std::max(kRounds, std::atoi(argv[i]));
+        }
+    }
     unsetenv(kFontConfigReuseVariable);
     // The test host allocates every frame anew. Kept in the heap, as a host's frame pool would
     // keep them, Full HD buffers are not mapped and faulted in again at every render.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+
+    printTable(runs, skipped);
+    if (tableOnly) {
+        return 0;
+    }
 
     ofxtest::TestHost host(PARVELIN_BUNDLE);
     ofxtest::Instance instance = host.createInstance(kOfxImageEffectContextGeneral);
@@ -107,8 +282,7 @@ int main(int argc, char** argv) {
     if (presetOption > 0) {
         instance.setParam("presets", presetOption);
     }
-    instance.setParam("textMessage", std::string("Hello from Parvelin! \xF0\x9F\x98\x80\n"
-                                                 "See you at eight \xF0\x9F\x8E\x89"));
+    instance.setParam("textMessage", kDefaultMessage);
     instance.setParam("fontFamily", optionIndex(instance, "fontFamily", "Sans"));
     instance.setParam("enableDropShadow", true);
     const auto render = [&] { instance.render(0.0); };

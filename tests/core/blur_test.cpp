@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -241,7 +243,7 @@ TEST(Blur, OneThreadAndEightThreadsGiveIdenticalPixels) {
 
 TEST(Blur, LayersLargeEnoughToSplitGiveIdenticalPixelsOnOneAndEightThreads) {
     // Wide and tall enough that every pass runs in parallel regions.
-    const int w = 613, h = static_cast<int>(kParallelMinPixels / 613) + 5;
+    const int w = 613, h = static_cast<int>(3 * kParallelMinPixels / 613) + 5;
     ASSERT_TRUE(worthParallel(static_cast<long>(w) * h));
     FloatImage original(w, h);
     std::mt19937 random(11);
@@ -263,6 +265,87 @@ TEST(Blur, LayersLargeEnoughToSplitGiveIdenticalPixelsOnOneAndEightThreads) {
     }
     omp_set_num_threads(defaultThreads);
     EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * 4));
+}
+
+TEST(ParallelWork, TeamGrowsWithTheWorkUpToTheRuntimeDefault) {
+    const int defaultThreads = omp_get_max_threads();
+    omp_set_num_threads(8);
+    const struct {
+        long pixels;
+        int threads;
+    } cases[] = {{0, 1},
+                 {kParallelMinPixels, 1},
+                 {2 * kParallelMinPixels - 1, 1},
+                 {2 * kParallelMinPixels, 2},
+                 {5 * kParallelMinPixels + 7, 5},
+                 {100 * kParallelMinPixels, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(parallelThreads(c.pixels), c.threads) << c.pixels << " pixels";
+    }
+    int inside = 0;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        inside = parallelThreads(100 * kParallelMinPixels);
+    }
+    EXPECT_EQ(inside, 1);
+    omp_set_num_threads(defaultThreads);
+}
+
+// The surface blur multiplies the blurred coverage mask by the colour once; the result is the
+// blur of the four-channel silhouette within float rounding.
+TEST(Blur, CoverageMaskBlurEqualsTheFourChannelBlur) {
+    const struct {
+        int width, height;
+        float sigma;
+    } cases[] = {{97, 61, 4.0f}, {40, 300, 11.0f}, {5, 5, 0.001f}, {120, 9, 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        cairo_surface_t* surface = createLayerSurface(c.width, c.height);
+        cairo_t* cr = cairo_create(surface);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int i = 0; i < 12; ++i) {
+            cairo_set_source_rgba(cr, unit(random), unit(random), unit(random), unit(random));
+            cairo_arc(cr, unit(random) * c.width, unit(random) * c.height,
+                      1 + unit(random) * c.width / 6, 0, 6.3);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+
+        FloatImage fourChannel(c.width, c.height);
+        {
+            LayerPixels layer(surface);
+            for (int y = 0; y < c.height; ++y) {
+                std::memcpy(fourChannel.view().row(y), layer.view().row(y),
+                            sizeof(float) * 4 * c.width);
+            }
+        }
+        gaussblur_1(fourChannel.view(), c.sigma, 0.3, 0.6, 0.9, 0.75);
+        gaussblur_1(surface, c.sigma, 0.3, 0.6, 0.9, 0.75);
+        LayerPixels masked(surface);
+        // The layer stores 8 bits a component: float rounding may move a value across one
+        // rounding boundary.
+        const float step = layerFormatIsFloat() ? 1e-5f : 1.0f / 255.0f + 1e-6f;
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                for (int k = 0; k < 4; ++k) {
+                    const float expected = fourChannel.view().pixel(x, y)[k];
+                    const float got = masked.view().pixel(x, y)[k];
+                    const float stored =
+                        layerFormatIsFloat()
+                            ? expected
+                            : std::round(std::clamp(expected, 0.0f, 1.0f) * 255.0f) / 255.0f;
+                    ASSERT_NEAR(got, expected, step) << x << ", " << y << " component " << k;
+                    differing += std::fabs(got - stored) > 1e-6f;
+                }
+            }
+        }
+        EXPECT_LE(differing, c.width * c.height * 4 / 100);
+        cairo_surface_destroy(surface);
+    }
 }
 
 TEST(Blur, LayerSurfaceIsBlurredInPlace) {
@@ -344,3 +427,26 @@ TEST(LayerPixels, Argb32RowsRoundTripAndSaturate) {
 }
 
 } // namespace
+
+TEST(LayerPixels, Argb32StoreRoundsHalfAwayFromZero) {
+    // Every float from 0 to 1 in steps of a few ulps near each rounding boundary.
+    std::vector<float> values;
+    for (int k = 0; k < 255; ++k) {
+        const float half = (k + 0.5f) / 255.0f;
+        float v = half;
+        for (int i = 0; i < 8; ++i) {
+            v = std::nextafter(v, 0.0f);
+        }
+        for (int i = 0; i < 16; ++i, v = std::nextafter(v, 1.0f)) {
+            values.push_back(v);
+        }
+    }
+    for (float v : values) {
+        const float pixel[4] = {v, v, v, v};
+        unsigned char out[4];
+        floatRowToArgb32(pixel, out, 1);
+        std::uint32_t word;
+        std::memcpy(&word, out, sizeof word);
+        ASSERT_EQ(word & 0xffu, static_cast<std::uint32_t>(std::lround(v * 255.0f))) << v;
+    }
+}

@@ -335,3 +335,73 @@ TEST_F(OfxPrecolorPassTest, CompositesOnlyTheEmojiFlippedIntoTheImage) {
         }
     }
 }
+
+// A layer surface, whole or a window of a larger layer, composites into a float image exactly
+// as its float view does, wherever it lies against the image's bounds.
+TEST_F(ImageTransferTest, LayerSurfaceCompositesLikeItsFloatView) {
+    const struct {
+        const char* name;
+        LayerWindow window;
+        OfxRectD rect;
+    } cases[] = {
+        {"inside", wholeLayer(30, 20), {5.5, 3.25, 0, 0}},
+        {"over the left and bottom edges", wholeLayer(30, 20), {-10.7, -6.2, 0, 0}},
+        {"past the right and top edges", wholeLayer(30, 20), {60.3, 35.9, 0, 0}},
+        {"a window of a wider layer",
+         LayerWindow{200, 40, 30, 20, 5000, 300},
+         {-190.0, -38.5, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* surface = createLayerSurface(c.window, 1.0, 1.0);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 0.8, 0.3, 0.1, 0.7);
+        cairo_arc(cr, c.window.x + 12.3, c.window.y + 9.1, 8.6, 0, 6.3);
+        cairo_fill(cr);
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.9, 1.0);
+        cairo_rectangle(cr, c.window.x + 20, c.window.y + 2, 6, 15);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+
+        const Rgba under{0.25f, 0.5f, 0.75f, 1.0f};
+        HostImage direct({0, 0, 70, 50}, BitDepth::Float, under);
+        HostImage viaView({0, 0, 70, 50}, BitDepth::Float, under);
+        copyCairoImageToOfx(surface, direct.get(), c.rect);
+        {
+            LayerPixels layer(surface);
+            copyFloatImageToOfx(layer.view(), viaView.get(), c.rect);
+        }
+        int changed = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const Rgba a = direct.pixel(x, y), b = viaView.pixel(x, y);
+                for (int k = 0; k < 4; ++k) {
+                    ASSERT_EQ(a[k], b[k]) << x << ", " << y << " component " << k;
+                }
+                changed += a != under;
+            }
+        }
+        if (std::string(c.name) != "past the right and top edges") {
+            EXPECT_GT(changed, 50);
+        }
+
+        // Clipped: the pixels inside the clip as before, none outside touched.
+        const OfxRectI clip{10, 8, 40, 30};
+        HostImage clippedDirect({0, 0, 70, 50}, BitDepth::Float, under);
+        HostImage clippedView({0, 0, 70, 50}, BitDepth::Float, under);
+        copyCairoImageToOfx(surface, clippedDirect.get(), c.rect, clip);
+        {
+            LayerPixels layer(surface);
+            copyFloatImageToOfx(layer.view(), clippedView.get(), c.rect, clip);
+        }
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const bool inside = x >= clip.x1 && x < clip.x2 && y >= clip.y1 && y < clip.y2;
+                const Rgba expected = inside ? direct.pixel(x, y) : under;
+                ASSERT_EQ(clippedDirect.pixel(x, y), expected) << x << ", " << y;
+                ASSERT_EQ(clippedView.pixel(x, y), expected) << x << ", " << y;
+            }
+        }
+        cairo_surface_destroy(surface);
+    }
+}

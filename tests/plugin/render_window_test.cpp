@@ -1,0 +1,149 @@
+// Layers drawn only over the render window give the pixels of layers drawn over the whole
+// text-message rectangle, and a message larger than a cairo surface can be is still drawn.
+#include "TestHost.h"
+
+#include "ofxImageEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+using namespace ofxtest;
+
+namespace {
+
+const Rgba kSourceColour = {0.2f, 0.4f, 0.6f, 1.0f};
+
+class RenderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instance.emplace(host.createInstance(kOfxImageEffectContextGeneral));
+        instance->setSourceImage(Image::filled({0, 0, 1920, 1080}, kSourceColour));
+        instance->setParam("fontSize", 60.0);
+        instance->setParam("bubbleExpansion", 30);
+        instance->setParam("textMessage",
+                           std::string("Running off the edge of the frame\n"
+                                       "with a shadow \xF0\x9F\x98\x80 and a stroke\n"
+                                       "over three lines"));
+        instance->setParam("enableDropShadow", true);
+        instance->setParam("dropShadowDistance", 14.0);
+        instance->setParam("dropShadowDirection", 300.0);
+        instance->setParam("dropShadowSoftness", 7.0);
+        instance->setParam("enableTextStroke", true);
+    }
+    void TearDown() override { instance.reset(); }
+
+    // A window holding the whole text-message rectangle at the render scale, and more.
+    OfxRectI wholeRectangle(OfxPointD scale) {
+        const OfxRectD r = instance->regionOfDefinition(0.0, scale);
+        return OfxRectI{int(std::floor(r.x1 * scale.x)) - 16, int(std::floor(r.y1 * scale.y)) - 16,
+                        int(std::ceil(r.x2 * scale.x)) + 16, int(std::ceil(r.y2 * scale.y)) + 16};
+    }
+
+    TestHost host{PARVELIN_BUNDLE};
+    std::optional<Instance> instance;
+};
+
+struct WindowCase {
+    const char* name;
+    OfxPointD scale;
+    int position[2];
+    int horizontalJustify;
+    // The window, in pixels at the render scale; all zero for the project's frame.
+    OfxRectI window;
+    // The pre-colour pass and brightening on.
+    bool linearAndBrightened = false;
+};
+
+// Every pixel of the window is the pixel a render over the whole rectangle gives there.
+TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
+    const WindowCase cases[] = {
+        {"bubble off the right and top edges", {1.0, 1.0}, {1500, 900}, 0, {0, 0, 0, 0}},
+        {"bubble off the left and bottom edges", {1.0, 1.0}, {100, 30}, 2, {0, 0, 0, 0}},
+        {"a window inside the text", {1.0, 1.0}, {700, 500}, 0, {900, 520, 1010, 580}},
+        {"half scale, off the right edge", {0.5, 0.5}, {1500, 900}, 0, {0, 0, 0, 0}},
+        {"half scale, a window inside the text", {0.5, 0.5}, {700, 500}, 0, {455, 262, 503, 290}},
+        {"linear output, brightened, off the right edge",
+         {1.0, 1.0},
+         {1500, 900},
+         0,
+         {0, 0, 0, 0},
+         true},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        instance->setParam("position", {double(c.position[0]), double(c.position[1])});
+        instance->setParam("horizontalJustify", c.horizontalJustify);
+        instance->setParam("verticalJustify", 1);
+        instance->setParam("outputAsLinear", c.linearAndBrightened);
+        instance->setParam("brightnessRGB", c.linearAndBrightened ? ParamValue({1.5, 1.0, 2.0})
+                                                                  : ParamValue({1.0, 1.0, 1.0}));
+        const Image whole = instance->render(0.0, c.scale, wholeRectangle(c.scale));
+        const bool projectFrame = c.window.x2 <= c.window.x1;
+        const Image part = projectFrame ? instance->render(0.0, c.scale)
+                                        : instance->render(0.0, c.scale, c.window);
+        // The blur's running sums start at the window's edge instead of the layer's: float
+        // rounding that may move a layer's 8-bit component by one step.
+        const float step = 1.0f / 255.0f + 1e-6f;
+        int differing = 0, shadowed = 0;
+        float worst = 0.0f;
+        for (int y = part.bounds().y1; y < part.bounds().y2; ++y) {
+            for (int x = part.bounds().x1; x < part.bounds().x2; ++x) {
+                const Rgba p = part.pixel(x, y);
+                const Rgba q = whole.contains(x, y) ? whole.pixel(x, y) : kSourceColour;
+                for (int k = 0; k < 4; ++k) {
+                    const float d = std::fabs(p[k] - q[k]);
+                    worst = std::max(worst, d);
+                    differing += d > step ? 1 : 0;
+                }
+                // The shadow's grey over the blue Source or the white bubble.
+                shadowed += p[2] < 0.55f && p[2] > 0.05f && std::fabs(p[0] - p[2]) < 0.05f;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "largest difference " << worst;
+        EXPECT_GT(shadowed, 0);
+    }
+}
+
+bool dark(const Rgba& p) {
+    return p[3] > 0.5f && p[0] < 0.1f && p[1] < 0.1f && p[2] < 0.1f;
+}
+
+// A line far wider than a cairo surface can be draws the characters that are on screen.
+TEST_F(RenderWindow, LineWiderThanASurfaceDrawsItsOnScreenCharacters) {
+    std::string line;
+    for (int i = 0; i < 500; ++i) {
+        line += "abcdefghij";
+    }
+    instance->setParam("textMessage", line);
+    instance->setParam("fontSize", 48.0);
+    instance->setParam("enableTextStroke", false);
+    instance->setParam("position", {960.0, 540.0});
+    instance->setParam("horizontalJustify", 1);
+    instance->setParam("verticalJustify", 1);
+    const OfxRectD rod = instance->regionOfDefinition(0.0);
+    ASSERT_GT(rod.x2 - rod.x1, 40000.0);
+    ASSERT_LT(rod.x1, 0.0);
+    ASSERT_GT(rod.x2, 1920.0);
+
+    const Image out = instance->render(0.0);
+    // Dark letters in every tenth of the frame's width, on the bubble's white.
+    const int y1 = std::max(0, int(rod.y1)), y2 = std::min(1080, int(rod.y2));
+    for (int part = 0; part < 10; ++part) {
+        int letters = 0, white = 0;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = part * 192; x < (part + 1) * 192; ++x) {
+                const Rgba p = out.pixel(x, y);
+                letters += dark(p) ? 1 : 0;
+                white += p[0] > 0.99f && p[1] > 0.99f && p[2] > 0.99f ? 1 : 0;
+            }
+        }
+        EXPECT_GT(letters, 200) << "tenth " << part;
+        EXPECT_GT(white, 200) << "tenth " << part;
+    }
+}
+
+} // namespace
