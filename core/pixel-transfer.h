@@ -24,10 +24,27 @@ void brightenFloatImage(const FloatImageView& image, double fr, double fg, doubl
 // above 1: brighten the layer's float view with brightenFloatImage and composite that view.
 void brightenCairoSurface(cairo_surface_t* surface, double fr, double fg, double fb);
 
+// Calls compositeRow(r, y) for every layer row r of [0, height), y = rowOf(r) being its image row.
+// Truncation puts the two layer rows either side of 0 (and every row past the int range) on one
+// image row: the first of them composites them all, in order, so no two threads write one row.
+template <typename RowOf, typename CompositeRow>
+void forEachLayerRow(int height, int threads, RowOf rowOf, CompositeRow compositeRow) {
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int r = 0; r < height; ++r) {
+        const int y = rowOf(r);
+        if (r > 0 && rowOf(r - 1) == y) {
+            continue;
+        }
+        for (int k = r; k < height && rowOf(k) == y; ++k) {
+            compositeRow(k, y);
+        }
+    }
+}
+
 // Composites a premultiplied float view OVER an image whose pixels pixelAt(x, y) gives (a float*
 // to R, G, B, A, or null where the image has no pixel). View pixel (c, r), the full layer's pixel
 // (c + originX, r + originY), lands on image pixel (int(c + originX + x1), int(y1 + r + originY)),
-// saturating at the int range. Rows of large views run in parallel; every image pixel is written
+// saturating at the int range. Rows of large views run in parallel; every image row is written
 // by one thread.
 template <typename PixelAt>
 void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double y1,
@@ -38,10 +55,9 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
     const int width = image.width;
     const int height = image.height;
     const int threads = parallelThreads(static_cast<long>(width) * height);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int r = 0; r < height; ++r) {
+    const auto rowOf = [&image, y1](int r) { return saturatingInt(y1 + (r + image.originY)); };
+    forEachLayerRow(height, threads, rowOf, [&](int r, int y) {
         const float* row = image.row(r);
-        const int y = saturatingInt(y1 + (r + image.originY));
         for (int c = 0; c < width; ++c) {
             float* d = pixelAt(saturatingInt((c + image.originX) + x1), y);
             if (!d) {
@@ -53,7 +69,7 @@ void compositeFloatImageOverFloat(const FloatImageView& image, double x1, double
             d[2] = (1.0f - s[3]) * d[2] + s[2];
             d[3] = (1.0f - s[3]) * d[3] + s[3];
         }
-    }
+    });
 }
 
 // The same OVER onto 8-bit RGBA pixels (pixelAt gives an unsigned char* to R, G, B, A), each

@@ -212,11 +212,10 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
     }
     constexpr float scale = 1.0f / 255.0f;
     const int threads = parallelThreads(static_cast<long>(end - first) * height);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int r = 0; r < height; ++r) {
-        const int y = saturatingInt(y1 + (r + originY));
+    const auto rowOf = [=](int r) { return saturatingInt(y1 + (r + originY)); };
+    forEachLayerRow(height, threads, rowOf, [&](int r, int y) {
         if (y < accepted.y1 || y >= accepted.y2) {
-            continue;
+            return;
         }
         char* row = base + static_cast<std::ptrdiff_t>(y - bounds.y1) * rowBytes;
         const unsigned char* in = data + static_cast<std::ptrdiff_t>(r) * stride + 4 * first;
@@ -236,7 +235,7 @@ void compositeArgb32OverFloat(cairo_surface_t* surface, OFX::Image& image, const
             d[2] = (1.0f - s3) * d[2] + s2;
             d[3] = (1.0f - s3) * d[3] + s3;
         }
-    }
+    });
 }
 
 } // namespace

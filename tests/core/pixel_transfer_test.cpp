@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 TEST(PixelTransfer, ClampAndCharToFloat) {
@@ -143,4 +147,36 @@ TEST(PixelTransfer, BrightenedLayerKeepsValuesAboveOneThroughItsFloatView) {
     EXPECT_NEAR(image.at(3, 3)[1], 0.5f, 0.01f);
     EXPECT_FLOAT_EQ(image.at(3, 3)[3], 1.0f);
     cairo_surface_destroy(surface);
+}
+
+TEST(PixelTransfer, LayerRowsOnOneImageRowAreCompositedByOneThreadInOrder) {
+    // Rows 0 and 1 of a layer placed at y1 = -0.5 both truncate to image row 0; the layer is
+    // large enough to be split over a team.
+    const int width = 1 << 18;
+    std::vector<float> layer(static_cast<size_t>(4 * width * 2));
+    for (int c = 0; c < width; ++c) {
+        const float first[4] = {0.5f, 0.0f, 0.0f, 0.5f}, second[4] = {0.0f, 0.25f, 0.0f, 0.5f};
+        std::copy(first, first + 4, &layer[4 * c]);
+        std::copy(second, second + 4, &layer[4 * (width + c)]);
+    }
+    std::vector<float> image(static_cast<size_t>(4 * width), 0.0f);
+    std::mutex mutex;
+    std::set<std::thread::id> writers;
+    compositeFloatImageOverFloat(FloatImageView{layer.data(), width, 2, 4 * width}, 0.0, -0.5,
+                                 [&](int x, int y) -> float* {
+                                     if (y != 0 || x < 0 || x >= width) {
+                                         return nullptr;
+                                     }
+                                     std::lock_guard<std::mutex> lock(mutex);
+                                     writers.insert(std::this_thread::get_id());
+                                     return &image[static_cast<size_t>(4 * x)];
+                                 });
+    EXPECT_EQ(writers.size(), 1u);
+    // Row 0 first, then row 1 over it.
+    const float expected[4] = {0.25f, 0.25f, 0.0f, 0.75f};
+    for (int c : {0, width / 2, width - 1}) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(image[static_cast<size_t>(4 * c + k)], expected[k]) << c << "," << k;
+        }
+    }
 }
