@@ -107,6 +107,21 @@ template <typename T, int C> void blurRowLong(const T* in, T* out, int n, int r,
     }
 }
 
+// A row shorter than the radius: every window covers the whole row, so each step adds
+// last - first.
+template <typename T, int C> void blurRowWhole(const T* in, T* out, int n, int r, T inv) {
+    const T* last = in + static_cast<std::ptrdiff_t>(n - 1) * C;
+    T acc[C];
+    initialBoxSum<T, C>(in, n, r, acc);
+    for (int x = 0; x < n; ++x) {
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            acc[c] += last[c] - in[c];
+            out[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
+        }
+    }
+}
+
 template <typename T, int C> void blurPass(const T* in, T* out, int n, int rowCount, int r) {
     if (n <= 0 || rowCount <= 0) {
         return;
@@ -198,17 +213,7 @@ void horizontal_blur_extend_large_kernel(const T* in, T* out, int n, int rowCoun
                 blurRowClamped<T, C>(src, dst, n, r, inv);
                 continue;
             }
-            // Every window covers the whole row: each step adds last - first.
-            const T* last = src + rowSize - C;
-            T acc[C];
-            initialBoxSum<T, C>(src, n, r, acc);
-            for (int x = 0; x < n; ++x) {
-#pragma GCC unroll 4
-                for (int c = 0; c < C; ++c) {
-                    acc[c] += last[c] - src[c];
-                    dst[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
-                }
-            }
+            blurRowWhole<T, C>(src, dst, n, r, inv);
         }
     }
 }
@@ -301,17 +306,7 @@ template <typename T, int C> void blurRow(const T* src, T* dst, int n, int r) {
     } else if (n >= r) {
         blurRowClamped<T, C>(src, dst, n, r, inv);
     } else {
-        // Every window covers the whole row: each step adds last - first.
-        const T* last = src + static_cast<std::ptrdiff_t>(n - 1) * C;
-        T acc[C];
-        initialBoxSum<T, C>(src, n, r, acc);
-        for (int x = 0; x < n; ++x) {
-#pragma GCC unroll 4
-            for (int c = 0; c < C; ++c) {
-                acc[c] += last[c] - src[c];
-                dst[static_cast<std::ptrdiff_t>(x) * C + c] = acc[c] * inv;
-            }
-        }
+        blurRowWhole<T, C>(src, dst, n, r, inv);
     }
 }
 
