@@ -116,12 +116,17 @@ void TextLayout::buildWhole(bool rebuild) {
         g_object_unref(part.layout);
     }
     parts.clear();
-    cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(context));
-    parts.push_back({pangoLayoutFromOfxParams(context, message, text), 0, 0, 0});
-    if (rebuild) {
-        cairo_set_source(context, source);
+    // On a context in an error state cairo_get_source returns a new pattern that nobody
+    // releases, and cairo_set_source does nothing there.
+    cairo_pattern_t* source = nullptr;
+    if (rebuild && cairo_status(context) == CAIRO_STATUS_SUCCESS) {
+        source = cairo_pattern_reference(cairo_get_source(context));
     }
-    cairo_pattern_destroy(source);
+    parts.push_back({pangoLayoutFromOfxParams(context, message, text), 0, 0, 0});
+    if (source) {
+        cairo_set_source(context, source);
+        cairo_pattern_destroy(source);
+    }
     if (!rebuild) {
         return;
     }

@@ -155,4 +155,39 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
     }
 }
 
+// A target too large for cairo leaves the context in an error state; laying out and rebuilding
+// there takes nothing from it that stays behind (the leak check of sanitizer builds).
+TEST_F(TextDrawingTest, LayoutOnContextInErrorStateKeepsItsState) {
+    const std::string separator = "a\xE2\x80\xA8"
+                                  "b" +
+                                  numberedLines(90);
+    const struct {
+        const char* name;
+        const std::string message;
+        int layouts; // before the extents
+    } cases[] = {
+        {"one paragraph", "Hello world", 1},
+        {"line separator, rebuilt", separator, 90},
+    };
+    for (const auto& c : cases) {
+        cairo_surface_t* huge = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1 << 20, 1 << 20);
+        cairo_t* cr = cairo_create(huge);
+        ASSERT_EQ(cairo_status(cr), CAIRO_STATUS_INVALID_SIZE) << c.name;
+        {
+            TextLayout layout(cr, c.message, text);
+            EXPECT_EQ(layout.layoutCount(), c.layouts) << c.name;
+            layout.setFontOptions();
+            layout.update(cr);
+            layout.pixelExtents();
+            layout.prepareDrawing(cr);
+            EXPECT_EQ(layout.layoutCount(), 1) << c.name;
+            layout.forEachLayout(
+                cr, [cr](PangoLayout* part, double, double) { pango_cairo_show_layout(cr, part); });
+        }
+        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_INVALID_SIZE) << c.name;
+        cairo_destroy(cr);
+        cairo_surface_destroy(huge);
+    }
+}
+
 } // namespace
