@@ -326,8 +326,13 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
         pango_cairo_show_layout(context, part);
     });
-    layout.forEachLayout(
-        context, [context](PangoLayout* part, double, double) { appendTextPath(context, part); });
+    // The outlines are only stroked.
+    const bool stroked = text.enableTextStroke && !text.preColorPass;
+    if (stroked) {
+        layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
+            appendTextPath(context, part);
+        });
+    }
 
     if (!text.preColorPass) {
         drawTextStroke(context, text);
