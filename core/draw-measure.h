@@ -12,9 +12,14 @@
 // square), the room a tail needs and the bubble's rectangle in the frame.
 
 // The logical pixel width and height of the message laid out with the record's font and
-// attribute lists, using a PangoCairo font map of the given font type.
+// attribute lists, using a PangoCairo font map of the given font type. The last few measures
+// made on a configuration that setFCSettings made current are kept and given again for the same
+// message, settings and configuration.
 void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, int* height,
                         cairo_font_type_t fontType);
+
+// Drops the kept measures.
+void forgetTextMeasures();
 
 // The bubble's full size in pixels, the size of the surfaces bubble and text are drawn on;
 // writes the tail-delta cells for automatic sizing of a rounded rectangle.

@@ -63,6 +63,44 @@ TEST_F(DrawMeasure, TextSizeFollowsFontLinesAndPerRangeAttributes) {
     EXPECT_EQ(textSize(preColor, "Hello"), textSize(ranged, "Hello"));
 }
 
+struct MeasuredChange {
+    const char* name;
+    void (*change)(TextParamsBundle&, std::string&);
+};
+
+// A kept measure is given again only for the same message and settings: after each change the
+// size is the one measured afresh, and differs from the size before the change.
+TEST_F(DrawMeasure, KeptMeasuresFollowEveryMeasuredSetting) {
+    const MeasuredChange changes[] = {
+        {"message", [](TextParamsBundle&, std::string& m) { m = "Hello there"; }},
+        {"fontSize", [](TextParamsBundle& t, std::string&) { t.fontSize = 31; }},
+        {"weight", [](TextParamsBundle& t, std::string&) { t.weight = 8; }},
+        {"fontFace", [](TextParamsBundle& t, std::string&) { t.fontFace = "Bold"; }},
+        {"fontFamily",
+         [](TextParamsBundle& t, std::string&) {
+             t.fontFamily =
+                 fontFamilyNameToIndex(t.fontFamilies, t.fontFamilyCount, "DejaVu Sans Mono");
+         }},
+        {"letterSpace", [](TextParamsBundle& t, std::string&) { t.letterSpace = 3; }},
+        {"lineSpacing", [](TextParamsBundle& t, std::string&) { t.lineSpacing = 9; }},
+        {"attrList", [](TextParamsBundle& t, std::string&) { t.attrList = "0 3 size 40960\n"; }},
+    };
+    const TextParamsBundle base = dejaVuText();
+    const std::string baseMessage = "Hello\nworld";
+    for (const MeasuredChange& c : changes) {
+        forgetTextMeasures();
+        const Size before = textSize(base, baseMessage);
+        EXPECT_EQ(textSize(base, baseMessage), before) << c.name;
+        TextParamsBundle text = base;
+        std::string message = baseMessage;
+        c.change(text, message);
+        const Size after = textSize(text, message);
+        forgetTextMeasures();
+        EXPECT_EQ(after, textSize(text, message)) << c.name;
+        EXPECT_FALSE(after == before) << c.name;
+    }
+}
+
 // The measure on a scratch surface of the project's size, as the steps describe it.
 Size measureOnProjectSizedSurface(const TextParamsBundle& text, const std::string& message) {
     cairo_surface_t* surface =
