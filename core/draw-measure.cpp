@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -48,14 +49,56 @@ struct MeasureKey {
     cairo_font_type_t fontType = CAIRO_FONT_TYPE_FT;
     std::uint64_t fontConfigId = 0;
     bool paragraphLayouts = true;
+    // A placement measure: the layout of the record alone on a drawing context, whose
+    // transformation, target and font options it also depends on.
+    bool placement = false;
+    std::array<double, 10> transform{}; // matrix, device scale and device offset
+    int surfaceType = 0, surfaceFormat = 0;
+    std::shared_ptr<cairo_font_options_t> surfaceOptions, contextOptions;
 
     auto tied() const {
         return std::tie(message, attrList, fontFace, fontFamilies, fontFamilyCount, fontFamily,
                         italics, weight, stretch, alignment, underline, fontSize, lineSpacing,
-                        letterSpace, fontType, fontConfigId, paragraphLayouts);
+                        letterSpace, fontType, fontConfigId, paragraphLayouts, placement, transform,
+                        surfaceType, surfaceFormat);
     }
-    bool operator==(const MeasureKey& other) const { return tied() == other.tied(); }
+    bool operator==(const MeasureKey& other) const {
+        return tied() == other.tied() && sameOptions(surfaceOptions, other.surfaceOptions) &&
+               sameOptions(contextOptions, other.contextOptions);
+    }
+    static bool sameOptions(const std::shared_ptr<cairo_font_options_t>& a,
+                            const std::shared_ptr<cairo_font_options_t>& b) {
+        if (!a || !b) {
+            return !a && !b;
+        }
+        return cairo_font_options_equal(a.get(), b.get());
+    }
 };
+
+std::shared_ptr<cairo_font_options_t> ownedOptions(cairo_font_options_t* options) {
+    return std::shared_ptr<cairo_font_options_t>(options, cairo_font_options_destroy);
+}
+
+// Adds what a layout made on the context reads from it.
+void addDrawingContext(MeasureKey& key, cairo_t* context) {
+    key.placement = true;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    cairo_surface_t* target = cairo_get_target(context);
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    key.transform = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0,
+                     matrix.y0, scaleX,    scaleY,    offsetX,   offsetY};
+    key.surfaceType = static_cast<int>(cairo_surface_get_type(target));
+    key.surfaceFormat = key.surfaceType == CAIRO_SURFACE_TYPE_IMAGE
+                            ? static_cast<int>(cairo_image_surface_get_format(target))
+                            : -1;
+    key.surfaceOptions = ownedOptions(cairo_font_options_create());
+    cairo_surface_get_font_options(target, key.surfaceOptions.get());
+    key.contextOptions = ownedOptions(cairo_font_options_create());
+    cairo_get_font_options(context, key.contextOptions.get());
+}
 
 MeasureKey measureKey(const TextParamsBundle& text, const std::string& message,
                       cairo_font_type_t fontType, std::uint64_t fontConfigId) {
@@ -86,7 +129,7 @@ MeasureKey measureKey(const TextParamsBundle& text, const std::string& message,
 struct MeasureCache {
     struct Entry {
         MeasureKey key;
-        int width = 0, height = 0;
+        PangoRectangle extents{0, 0, 0, 0};
     };
     static constexpr std::size_t kEntries = 8;
     std::array<Entry, kEntries> entries;
@@ -100,8 +143,8 @@ struct MeasureCache {
         }
         return nullptr;
     }
-    void store(MeasureKey key, int width, int height) {
-        entries[next] = Entry{std::move(key), width, height};
+    void store(MeasureKey key, const PangoRectangle& extents) {
+        entries[next] = Entry{std::move(key), extents};
         next = (next + 1) % kEntries;
         used = std::max(used, next == 0 ? kEntries : next);
     }
@@ -130,10 +173,10 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
         key = measureKey(text, message, fontType, fontConfigId);
         if (const MeasureCache::Entry* known = measureCache().find(key)) {
             if (width) {
-                *width = known->width;
+                *width = known->extents.width;
             }
             if (height) {
-                *height = known->height;
+                *height = known->extents.height;
             }
             return;
         }
@@ -159,7 +202,7 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
         *height = logical.height;
     }
     if (fontConfigId != 0) {
-        measureCache().store(std::move(key), logical.width, logical.height);
+        measureCache().store(std::move(key), logical);
     }
 
     if (attributes) {
@@ -167,6 +210,23 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     }
     cairo_destroy(context);
     cairo_surface_destroy(surface);
+}
+
+PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
+                                    const TextParamsBundle& text, const std::string& message) {
+    std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    const std::uint64_t fontConfigId = currentFontConfigId();
+    if (fontConfigId == 0 || cairo_status(context) != CAIRO_STATUS_SUCCESS) {
+        return layout.pixelExtents();
+    }
+    MeasureKey key = measureKey(text, message, CAIRO_FONT_TYPE_FT, fontConfigId);
+    addDrawingContext(key, context);
+    if (const MeasureCache::Entry* known = measureCache().find(key)) {
+        return known->extents;
+    }
+    const PangoRectangle logical = layout.pixelExtents();
+    measureCache().store(std::move(key), logical);
+    return logical;
 }
 
 void setTailDelta(int width, int height, BubbleParamsBundle bubble) {

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 #include <ofxCore.h>
+#include <pango/pango.h>
 
 #include <string>
 
@@ -17,6 +18,15 @@
 // message, settings and configuration.
 void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, int* height,
                         cairo_font_type_t fontType);
+
+class TextLayout;
+
+// layout.pixelExtents() of a layout of the message made on the context from the record alone,
+// before any attribute list or font option is set on it (as drawing places the text), with the
+// thread's FreeType font map installed. Kept as the measures are, keyed on the context's
+// transformation, device scale and offset, target and font options as well.
+PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
+                                    const TextParamsBundle& text, const std::string& message);
 
 // Drops the kept measures.
 void forgetTextMeasures();

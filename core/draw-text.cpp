@@ -3,6 +3,7 @@
 #include "TextReveal.h"
 #include "cairou-gaussian-blur.h"
 #include "draw-layout.h"
+#include "draw-measure.h"
 #include "draw-text-engine.h"
 #include "layer-surface.h"
 #include "saturating-int.h"
@@ -305,7 +306,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     }
 
     // Placed by the size in the record's font alone, before the attribute lists apply.
-    const PangoRectangle logical = layout.pixelExtents();
+    const PangoRectangle logical = textPlacementExtents(context, layout, text, message);
     double x = 0.0, y = 0.0;
     textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
     cairo_move_to(context, x, y);
