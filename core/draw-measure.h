@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 #include <ofxCore.h>
+#include <pango/pango.h>
 
 #include <string>
 
@@ -12,9 +13,23 @@
 // square), the room a tail needs and the bubble's rectangle in the frame.
 
 // The logical pixel width and height of the message laid out with the record's font and
-// attribute lists, using a PangoCairo font map of the given font type.
+// attribute lists, using a PangoCairo font map of the given font type. The last few measures
+// made on a configuration that setFCSettings made current are kept and given again for the same
+// message, settings and configuration.
 void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, int* height,
                         cairo_font_type_t fontType);
+
+class TextLayout;
+
+// layout.pixelExtents() of a layout of the message made on the context from the record alone,
+// before any attribute list or font option is set on it (as drawing places the text), with the
+// thread's FreeType font map installed. Kept as the measures are, keyed on the context's
+// transformation, device scale and offset, target and font options as well.
+PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
+                                    const TextParamsBundle& text, const std::string& message);
+
+// Drops the kept measures.
+void forgetTextMeasures();
 
 // The bubble's full size in pixels, the size of the surfaces bubble and text are drawn on;
 // writes the tail-delta cells for automatic sizing of a rounded rectangle.

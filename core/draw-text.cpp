@@ -3,6 +3,7 @@
 #include "TextReveal.h"
 #include "cairou-gaussian-blur.h"
 #include "draw-layout.h"
+#include "draw-measure.h"
 #include "draw-text-engine.h"
 #include "layer-surface.h"
 #include "saturating-int.h"
@@ -305,7 +306,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     }
 
     // Placed by the size in the record's font alone, before the attribute lists apply.
-    const PangoRectangle logical = layout.pixelExtents();
+    const PangoRectangle logical = textPlacementExtents(context, layout, text, message);
     double x = 0.0, y = 0.0;
     textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
     cairo_move_to(context, x, y);
@@ -326,8 +327,13 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
         pango_cairo_show_layout(context, part);
     });
-    layout.forEachLayout(
-        context, [context](PangoLayout* part, double, double) { appendTextPath(context, part); });
+    // The outlines are only stroked.
+    const bool stroked = text.enableTextStroke && !text.preColorPass;
+    if (stroked) {
+        layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
+            appendTextPath(context, part);
+        });
+    }
 
     if (!text.preColorPass) {
         drawTextStroke(context, text);

@@ -125,7 +125,7 @@ Json::Value getConfigJson(std::string bundleRoot) {
     return config;
 }
 
-std::string getDefaultSytemEmojiFont(Json::Value config) {
+std::string getDefaultSytemEmojiFont(const Json::Value& config) {
     if (config.isObject() && config.isMember("win32DefaultEmojiFont") &&
         config["win32DefaultEmojiFont"].isString()) {
         return config["win32DefaultEmojiFont"].asString();

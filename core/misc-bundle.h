@@ -36,7 +36,7 @@ Json::Value getBuiltinConfigJson();
 Json::Value getConfigJson(std::string bundleRoot);
 
 // "win32DefaultEmojiFont" of the configuration when it holds a string, else "Segoe UI Emoji".
-std::string getDefaultSytemEmojiFont(Json::Value config);
+std::string getDefaultSytemEmojiFont(const Json::Value& config);
 
 // Per-host settings: the host's own object, then "all", then the getter's fallback. A
 // configuration without "hosts" gives the getter's no-hosts value.

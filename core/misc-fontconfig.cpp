@@ -304,8 +304,8 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
     return result;
 }
 
-void setFCSettings(std::string bundleRoot, std::string text, std::string family,
-                   Json::Value config) {
+void setFCSettings(const std::string& bundleRoot, const std::string& text,
+                   const std::string& family, const Json::Value& config) {
     // A family name can make the text unparsable (for example "--" where the text has a
     // placeholder inside a comment); the text with the default family is used then.
     const std::string defaultFamily = getDefaultSytemEmojiFont(config);

@@ -26,8 +26,8 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
 // is current already, nothing happens. Safe to call from several threads at once.
 // With the environment variable PARVELIN_FONTCONFIG_REUSE set to "0" every call builds a new
 // configuration (for measuring what the reuse saves).
-void setFCSettings(std::string bundleRoot, std::string text, std::string family,
-                   Json::Value config);
+void setFCSettings(const std::string& bundleRoot, const std::string& text,
+                   const std::string& family, const Json::Value& config);
 
 inline constexpr const char* kFontConfigReuseVariable = "PARVELIN_FONTCONFIG_REUSE";
 

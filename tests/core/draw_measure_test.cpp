@@ -2,6 +2,7 @@
 #include "draw-measure.h"
 #include "draw-text-engine.h"
 #include "draw_test_fonts.h"
+#include "text-layout.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,112 @@ TEST_F(DrawMeasure, TextSizeFollowsFontLinesAndPerRangeAttributes) {
     TextParamsBundle preColor = ranged;
     preColor.preColorPass = true;
     EXPECT_EQ(textSize(preColor, "Hello"), textSize(ranged, "Hello"));
+}
+
+struct MeasuredChange {
+    const char* name;
+    void (*change)(TextParamsBundle&, std::string&);
+};
+
+// A kept measure is given again only for the same message and settings: after each change the
+// size is the one measured afresh, and differs from the size before the change.
+TEST_F(DrawMeasure, KeptMeasuresFollowEveryMeasuredSetting) {
+    const MeasuredChange changes[] = {
+        {"message", [](TextParamsBundle&, std::string& m) { m = "Hello there"; }},
+        {"fontSize", [](TextParamsBundle& t, std::string&) { t.fontSize = 31; }},
+        {"weight", [](TextParamsBundle& t, std::string&) { t.weight = 8; }},
+        {"fontFace", [](TextParamsBundle& t, std::string&) { t.fontFace = "Bold"; }},
+        {"fontFamily",
+         [](TextParamsBundle& t, std::string&) {
+             t.fontFamily =
+                 fontFamilyNameToIndex(t.fontFamilies, t.fontFamilyCount, "DejaVu Sans Mono");
+         }},
+        {"letterSpace", [](TextParamsBundle& t, std::string&) { t.letterSpace = 3; }},
+        {"lineSpacing", [](TextParamsBundle& t, std::string&) { t.lineSpacing = 9; }},
+        {"attrList", [](TextParamsBundle& t, std::string&) { t.attrList = "0 3 size 40960\n"; }},
+    };
+    const TextParamsBundle base = dejaVuText();
+    const std::string baseMessage = "Hello\nworld";
+    for (const MeasuredChange& c : changes) {
+        forgetTextMeasures();
+        const Size before = textSize(base, baseMessage);
+        EXPECT_EQ(textSize(base, baseMessage), before) << c.name;
+        TextParamsBundle text = base;
+        std::string message = baseMessage;
+        c.change(text, message);
+        const Size after = textSize(text, message);
+        forgetTextMeasures();
+        EXPECT_EQ(after, textSize(text, message)) << c.name;
+        EXPECT_FALSE(after == before) << c.name;
+    }
+}
+
+struct PlacementContext {
+    const char* name;
+    double deviceScale;
+    void (*setUp)(cairo_t*, cairo_surface_t*);
+};
+
+// The placement of the text on a drawing context, kept or measured afresh on it.
+Size placementOn(const PlacementContext& c, const TextParamsBundle& text,
+                 const std::string& message, bool fresh) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_surface_set_device_scale(surface, c.deviceScale, c.deviceScale);
+    cairo_t* context = cairo_create(surface);
+    c.setUp(context, surface);
+    installTextFontMap(CAIRO_FONT_TYPE_FT);
+    Size size;
+    {
+        TextLayout layout(context, message, text);
+        const PangoRectangle logical =
+            fresh ? layout.pixelExtents() : textPlacementExtents(context, layout, text, message);
+        size = Size{logical.width, logical.height};
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    return size;
+}
+
+// A kept placement is given again only on a context that lays the text out alike: after a
+// placement on a plain context, each other context gives what a fresh layout on it gives.
+TEST_F(DrawMeasure, KeptPlacementsFollowTheDrawingContext) {
+    const PlacementContext contexts[] = {
+        {"plain", 1.0, [](cairo_t*, cairo_surface_t*) {}},
+        {"flipped", 1.0,
+         [](cairo_t* context, cairo_surface_t*) {
+             cairo_scale(context, 1, -1);
+             cairo_translate(context, 0, -64);
+         }},
+        {"scaled", 1.0,
+         [](cairo_t* context, cairo_surface_t*) { cairo_scale(context, 1.37, 1.37); }},
+        {"device scale", 0.37, [](cairo_t*, cairo_surface_t*) {}},
+        {"device offset", 1.0,
+         [](cairo_t*, cairo_surface_t* surface) {
+             cairo_surface_set_device_offset(surface, -10.25, 3.5);
+         }},
+    };
+    const TextParamsBundle text = dejaVuText();
+    const std::string message = "Hello, placed text";
+    int differing = 0;
+    for (const PlacementContext& c : contexts) {
+        forgetTextMeasures();
+        const Size plain = placementOn(contexts[0], text, message, false);
+        EXPECT_EQ(placementOn(contexts[0], text, message, false), plain) << c.name;
+        const Size kept = placementOn(c, text, message, false);
+        const Size fresh = placementOn(c, text, message, true);
+        EXPECT_EQ(kept, fresh) << c.name;
+        differing += fresh == plain ? 0 : 1;
+    }
+    // Some contexts lay the text out differently, so a placement kept for one would show.
+    EXPECT_GT(differing, 0);
+
+    // And a kept placement follows the record like a measure.
+    forgetTextMeasures();
+    placementOn(contexts[0], text, message, false);
+    TextParamsBundle bigger = text;
+    bigger.fontSize = 31;
+    EXPECT_EQ(placementOn(contexts[0], bigger, message, false),
+              placementOn(contexts[0], bigger, message, true));
 }
 
 // The measure on a scratch surface of the project's size, as the steps describe it.
