@@ -310,6 +310,50 @@ template <typename T, int C> void blurRow(const T* src, T* dst, int n, int r) {
     }
 }
 
+bool allZeroBits(const float* values, int n) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        any |= bits;
+    }
+    return any == 0;
+}
+
+bool hasBits(float value, float reference) {
+    std::uint32_t a, b;
+    std::memcpy(&a, &value, sizeof a);
+    std::memcpy(&b, &reference, sizeof b);
+    return a == b;
+}
+
+// One row of the blurred mask times the colour, stored as ARGB32. Coverage of exactly 0 or 1
+// takes the word precomputed for it; the other runs go through the float row.
+void maskRowToArgb32(const float* m, unsigned char* row, int width, const float* colour,
+                     const std::uint32_t* words, float* pixels) {
+    int x = 0;
+    while (x < width) {
+        if (hasBits(m[x], 0.0f) || hasBits(m[x], 1.0f)) {
+            const std::uint32_t word = hasBits(m[x], 0.0f) ? words[0] : words[1];
+            std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &word, sizeof word);
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        while (end < width && !hasBits(m[end], 0.0f) && !hasBits(m[end], 1.0f)) {
+            ++end;
+        }
+        for (int i = x; i < end; ++i) {
+#pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c) {
+                pixels[4 * (i - x) + c] = colour[c] * m[i];
+            }
+        }
+        floatRowToArgb32(pixels, row + 4 * static_cast<std::ptrdiff_t>(x), end - x);
+        x = end;
+    }
+}
+
 // The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
 // calls, in one parallel region and with each row kept in cache.
 void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
@@ -321,6 +365,11 @@ void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int*
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
             const std::ptrdiff_t offset = row * static_cast<std::ptrdiff_t>(n);
+            // A row of zeros blurs to zeros.
+            if (allZeroBits(in + offset, n)) {
+                std::memset(out + offset, 0, sizeof(float) * n);
+                continue;
+            }
             blurRow<float, 1>(in + offset, first.get(), n, radii[0]);
             blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
             blurRow<float, 1>(second.get(), out + offset, n, radii[2]);
@@ -387,6 +436,15 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
 
     const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                              static_cast<float>(a)};
+    std::uint32_t words[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const float coverage = static_cast<float>(k);
+        float pixel[4];
+        for (int c = 0; c < 4; ++c) {
+            pixel[c] = colour[c] * coverage;
+        }
+        floatRowToArgb32(pixel, reinterpret_cast<unsigned char*>(&words[k]), 1);
+    }
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         std::vector<float> pixels(bytes ? static_cast<std::size_t>(width) * 4 : 0);
@@ -394,15 +452,16 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
         for (int y = 0; y < height; ++y) {
             unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
             const float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
-            float* out = bytes ? pixels.data() : reinterpret_cast<float*>(row);
+            if (bytes) {
+                maskRowToArgb32(m, row, width, colour, words, pixels.data());
+                continue;
+            }
+            float* out = reinterpret_cast<float*>(row);
             for (int x = 0; x < width; ++x) {
 #pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
                     out[4 * x + c] = colour[c] * m[x];
                 }
-            }
-            if (bytes) {
-                floatRowToArgb32(out, row, width);
             }
         }
     }

@@ -450,3 +450,110 @@ TEST(LayerPixels, Argb32StoreRoundsHalfAwayFromZero) {
         ASSERT_EQ(word & 0xffu, static_cast<std::uint32_t>(std::lround(v * 255.0f))) << v;
     }
 }
+
+namespace {
+
+// The surface blur written out plainly: a coverage mask of the layer's alpha, the three boxes
+// along the rows and then along the columns (on four equal channels), times the colour, stored
+// as ARGB32.
+std::vector<unsigned char> plainShadowBlur(cairo_surface_t* surface, float sigma,
+                                           const double colour[4]) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<float> a(static_cast<std::size_t>(w) * h * 4), b(a.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, data + y * stride + 4 * x, sizeof word);
+            for (int c = 0; c < 4; ++c) {
+                a[(static_cast<std::size_t>(y) * w + x) * 4 + c] = (word >> 24) != 0 ? 1.0f : 0.0f;
+            }
+        }
+    }
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    const auto box = [](const float* in, float* out, int n, int rows, int r) {
+        if (n < r) {
+            horizontal_blur_extend_large_kernel<float, 4>(in, out, n, rows, r);
+        } else {
+            horizontal_blur_extend_small_kernel<float, 4>(in, out, n, rows, r);
+        }
+    };
+    box(a.data(), b.data(), w, h, radii[0]);
+    box(b.data(), a.data(), w, h, radii[1]);
+    box(a.data(), b.data(), w, h, radii[2]);
+    flip_block<float, 4>(b.data(), a.data(), w, h);
+    box(a.data(), b.data(), h, w, radii[0]);
+    box(b.data(), a.data(), h, w, radii[1]);
+    box(a.data(), b.data(), h, w, radii[2]);
+    flip_block<float, 4>(b.data(), a.data(), h, w);
+
+    const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                           static_cast<float>(colour[2]), static_cast<float>(colour[3])};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(stride) * h, 0);
+    std::vector<float> row(static_cast<std::size_t>(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float m = a[(static_cast<std::size_t>(y) * w + x) * 4];
+            for (int c = 0; c < 4; ++c) {
+                row[4 * x + c] = rgba[c] * m;
+            }
+        }
+        floatRowToArgb32(row.data(), bytes.data() + y * stride, w);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Empty rows and columns, full coverage, shadow colours with alpha below 1 and a range of
+// softness values: the ARGB32 shadow is the plain sequence's, byte for byte.
+TEST(Blur, Argb32ShadowMatchesThePlainSequenceByteForByte) {
+    const struct {
+        int width, height;
+        float sigma;
+        double colour[4];
+        int shapes;
+    } cases[] = {
+        {97, 61, 4.0f, {0.3, 0.6, 0.9, 0.75}, 12},  {40, 300, 11.0f, {0.05, 0.1, 0.15, 0.2}, 5},
+        {5, 5, 0.001f, {1.0, 1.0, 1.0, 1.0}, 2},    {120, 9, 30.0f, {0.2, 0.0, 0.4, 0.5}, 3},
+        {300, 200, 2.5f, {0.0, 0.0, 0.0, 0.6}, 40}, {257, 140, 0.5f, {0.45, 0.3, 0.15, 0.9}, 0},
+        {64, 64, 100.0f, {0.1, 0.2, 0.3, 0.35}, 1}, {613, 400, 7.0f, {0.01, 0.02, 0.03, 0.04}, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " sigma " << c.sigma);
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height);
+        cairo_t* cr = cairo_create(surface);
+        std::mt19937 random(c.width * 31 + c.height);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        // Bands of rows left empty, shapes of every alpha, and some fully covered areas.
+        for (int i = 0; i < c.shapes; ++i) {
+            cairo_set_source_rgba(cr, unit(random), unit(random), unit(random),
+                                  i % 3 == 0 ? 1.0 : unit(random));
+            const double y = (unit(random) < 0.5 ? 0.2 : 0.7) * c.height;
+            cairo_arc(cr, unit(random) * c.width, y, 1 + unit(random) * c.height / 8, 0, 6.3);
+            cairo_fill(cr);
+        }
+        if (c.shapes > 0) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairo_rectangle(cr, 0, 0, c.width / 2.0, 2);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+
+        const std::vector<unsigned char> expected = plainShadowBlur(surface, c.sigma, c.colour);
+        gaussblur_1(surface, c.sigma, c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+        cairo_surface_flush(surface);
+        const unsigned char* got = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < c.height; ++y) {
+            ASSERT_EQ(0, std::memcmp(got + y * stride, expected.data() + y * stride, 4 * c.width))
+                << "row " << y;
+        }
+        cairo_surface_destroy(surface);
+    }
+}
