@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The contiguous share of n items that the calling thread of a parallel region takes: q items
@@ -377,15 +381,85 @@ void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int*
     }
 }
 
+constexpr int columnStrip = 64;
+
+// One box blur down the columns [x0, x1) of an image width floats wide, edges extended: for
+// each column the same sums, in the same order, as blurRow along a row; acc holds x1 - x0
+// floats.
+void blurColumns(const float* in, float* out, int width, int height, int r, int x0, int x1,
+                 float* acc) {
+    const float inv = 1.0f / static_cast<float>(2 * r + 1);
+    const int n = x1 - x0;
+    const auto row = [in, width, x0](int y) {
+        return in + static_cast<std::ptrdiff_t>(y) * width + x0;
+    };
+    const float* first = row(0);
+    const float start = static_cast<float>(r + 1);
+    for (int x = 0; x < n; ++x) {
+        acc[x] = start * first[x];
+    }
+    const int inside = std::min(r, height);
+    for (int j = 0; j < inside; ++j) {
+        const float* p = row(j);
+        for (int x = 0; x < n; ++x) {
+            acc[x] += p[x];
+        }
+    }
+    if (r > inside) {
+        const float* last = row(height - 1);
+        const float times = static_cast<float>(r - inside);
+        for (int x = 0; x < n; ++x) {
+            acc[x] += times * last[x];
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const float* add = row(std::min(y + r, height - 1));
+        const float* sub = row(std::max(y - r - 1, 0));
+        float* o = out + static_cast<std::ptrdiff_t>(y) * width + x0;
+        int x = 0;
+#ifdef __SSE2__
+        // Four columns at a time, with the same operations in the same order.
+        const __m128 scale = _mm_set1_ps(inv);
+        for (; x + 4 <= n; x += 4) {
+            const __m128 sum = _mm_add_ps(_mm_loadu_ps(acc + x),
+                                          _mm_sub_ps(_mm_loadu_ps(add + x), _mm_loadu_ps(sub + x)));
+            _mm_storeu_ps(acc + x, sum);
+            _mm_storeu_ps(o + x, _mm_mul_ps(sum, scale));
+        }
+#endif
+        for (; x < n; ++x) {
+            acc[x] += add[x] - sub[x];
+            o[x] = acc[x] * inv;
+        }
+    }
+}
+
+// The three box blurs down the columns, from in to out through temp, a strip of columns at a
+// time; in is overwritten.
+void blurColumnsThrice(float* in, float* temp, int width, int height, const int* radii) {
+    const long strips = (width + columnStrip - 1) / columnStrip;
+    const int threads = parallelThreads(static_cast<long>(width) * height);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        float acc[columnStrip];
+        const ThreadShare share = threadShare(strips);
+        for (long strip = share.begin; strip < share.end; ++strip) {
+            const int x0 = static_cast<int>(strip * columnStrip);
+            const int x1 = std::min(x0 + columnStrip, width);
+            blurColumns(in, temp, width, height, radii[0], x0, x1, acc);
+            blurColumns(temp, in, width, height, radii[1], x0, x1, acc);
+            blurColumns(in, temp, width, height, radii[2], x0, x1, acc);
+        }
+    }
+}
+
 // The three box blurs along the rows and along the columns on one channel, in place; temp holds
 // as many floats as the image.
 void blurCoverage(float* mask, float* temp, int width, int height, float sigma) {
     int radii[3];
     sigma_to_box_radius(radii, sigma, 3);
     blurRowsThrice(mask, temp, width, height, radii);
-    flip_block<float, 1>(temp, mask, width, height);
-    blurRowsThrice(mask, temp, height, width, radii);
-    flip_block<float, 1>(temp, mask, height, width);
+    blurColumnsThrice(temp, mask, width, height, radii);
 }
 
 } // namespace
