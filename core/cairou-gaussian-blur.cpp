@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The contiguous share of n items that the calling thread of a parallel region takes: q items
@@ -310,6 +314,50 @@ template <typename T, int C> void blurRow(const T* src, T* dst, int n, int r) {
     }
 }
 
+bool allZeroBits(const float* values, int n) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        any |= bits;
+    }
+    return any == 0;
+}
+
+bool hasBits(float value, float reference) {
+    std::uint32_t a, b;
+    std::memcpy(&a, &value, sizeof a);
+    std::memcpy(&b, &reference, sizeof b);
+    return a == b;
+}
+
+// One row of the blurred mask times the colour, stored as ARGB32. Coverage of exactly 0 or 1
+// takes the word precomputed for it; the other runs go through the float row.
+void maskRowToArgb32(const float* m, unsigned char* row, int width, const float* colour,
+                     const std::uint32_t* words, float* pixels) {
+    int x = 0;
+    while (x < width) {
+        if (hasBits(m[x], 0.0f) || hasBits(m[x], 1.0f)) {
+            const std::uint32_t word = hasBits(m[x], 0.0f) ? words[0] : words[1];
+            std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &word, sizeof word);
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        while (end < width && !hasBits(m[end], 0.0f) && !hasBits(m[end], 1.0f)) {
+            ++end;
+        }
+        for (int i = x; i < end; ++i) {
+#pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c) {
+                pixels[4 * (i - x) + c] = colour[c] * m[i];
+            }
+        }
+        floatRowToArgb32(pixels, row + 4 * static_cast<std::ptrdiff_t>(x), end - x);
+        x = end;
+    }
+}
+
 // The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
 // calls, in one parallel region and with each row kept in cache.
 void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
@@ -321,9 +369,86 @@ void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int*
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
             const std::ptrdiff_t offset = row * static_cast<std::ptrdiff_t>(n);
+            // A row of zeros blurs to zeros.
+            if (allZeroBits(in + offset, n)) {
+                std::memset(out + offset, 0, sizeof(float) * n);
+                continue;
+            }
             blurRow<float, 1>(in + offset, first.get(), n, radii[0]);
             blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
             blurRow<float, 1>(second.get(), out + offset, n, radii[2]);
+        }
+    }
+}
+
+constexpr int columnStrip = 64;
+
+// One box blur down the columns [x0, x1) of an image width floats wide, edges extended: for
+// each column the same sums, in the same order, as blurRow along a row; acc holds x1 - x0
+// floats.
+void blurColumns(const float* in, float* out, int width, int height, int r, int x0, int x1,
+                 float* acc) {
+    const float inv = 1.0f / static_cast<float>(2 * r + 1);
+    const int n = x1 - x0;
+    const auto row = [in, width, x0](int y) {
+        return in + static_cast<std::ptrdiff_t>(y) * width + x0;
+    };
+    const float* first = row(0);
+    const float start = static_cast<float>(r + 1);
+    for (int x = 0; x < n; ++x) {
+        acc[x] = start * first[x];
+    }
+    const int inside = std::min(r, height);
+    for (int j = 0; j < inside; ++j) {
+        const float* p = row(j);
+        for (int x = 0; x < n; ++x) {
+            acc[x] += p[x];
+        }
+    }
+    if (r > inside) {
+        const float* last = row(height - 1);
+        const float times = static_cast<float>(r - inside);
+        for (int x = 0; x < n; ++x) {
+            acc[x] += times * last[x];
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const float* add = row(std::min(y + r, height - 1));
+        const float* sub = row(std::max(y - r - 1, 0));
+        float* o = out + static_cast<std::ptrdiff_t>(y) * width + x0;
+        int x = 0;
+#ifdef __SSE2__
+        // Four columns at a time, with the same operations in the same order.
+        const __m128 scale = _mm_set1_ps(inv);
+        for (; x + 4 <= n; x += 4) {
+            const __m128 sum = _mm_add_ps(_mm_loadu_ps(acc + x),
+                                          _mm_sub_ps(_mm_loadu_ps(add + x), _mm_loadu_ps(sub + x)));
+            _mm_storeu_ps(acc + x, sum);
+            _mm_storeu_ps(o + x, _mm_mul_ps(sum, scale));
+        }
+#endif
+        for (; x < n; ++x) {
+            acc[x] += add[x] - sub[x];
+            o[x] = acc[x] * inv;
+        }
+    }
+}
+
+// The three box blurs down the columns, from in to out through temp, a strip of columns at a
+// time; in is overwritten.
+void blurColumnsThrice(float* in, float* temp, int width, int height, const int* radii) {
+    const long strips = (width + columnStrip - 1) / columnStrip;
+    const int threads = parallelThreads(static_cast<long>(width) * height);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        float acc[columnStrip];
+        const ThreadShare share = threadShare(strips);
+        for (long strip = share.begin; strip < share.end; ++strip) {
+            const int x0 = static_cast<int>(strip * columnStrip);
+            const int x1 = std::min(x0 + columnStrip, width);
+            blurColumns(in, temp, width, height, radii[0], x0, x1, acc);
+            blurColumns(temp, in, width, height, radii[1], x0, x1, acc);
+            blurColumns(in, temp, width, height, radii[2], x0, x1, acc);
         }
     }
 }
@@ -334,9 +459,7 @@ void blurCoverage(float* mask, float* temp, int width, int height, float sigma) 
     int radii[3];
     sigma_to_box_radius(radii, sigma, 3);
     blurRowsThrice(mask, temp, width, height, radii);
-    flip_block<float, 1>(temp, mask, width, height);
-    blurRowsThrice(mask, temp, height, width, radii);
-    flip_block<float, 1>(temp, mask, height, width);
+    blurColumnsThrice(temp, mask, width, height, radii);
 }
 
 } // namespace
@@ -387,6 +510,15 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
 
     const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                              static_cast<float>(a)};
+    std::uint32_t words[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const float coverage = static_cast<float>(k);
+        float pixel[4];
+        for (int c = 0; c < 4; ++c) {
+            pixel[c] = colour[c] * coverage;
+        }
+        floatRowToArgb32(pixel, reinterpret_cast<unsigned char*>(&words[k]), 1);
+    }
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         std::vector<float> pixels(bytes ? static_cast<std::size_t>(width) * 4 : 0);
@@ -394,15 +526,16 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
         for (int y = 0; y < height; ++y) {
             unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
             const float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
-            float* out = bytes ? pixels.data() : reinterpret_cast<float*>(row);
+            if (bytes) {
+                maskRowToArgb32(m, row, width, colour, words, pixels.data());
+                continue;
+            }
+            float* out = reinterpret_cast<float*>(row);
             for (int x = 0; x < width; ++x) {
 #pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
                     out[4 * x + c] = colour[c] * m[x];
                 }
-            }
-            if (bytes) {
-                floatRowToArgb32(out, row, width);
             }
         }
     }

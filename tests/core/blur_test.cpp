@@ -1,4 +1,5 @@
 #include "cairou-gaussian-blur.h"
+#include "draw-text.h"
 #include "layer-surface.h"
 #include "parallel-work.h"
 
@@ -448,5 +449,251 @@ TEST(LayerPixels, Argb32StoreRoundsHalfAwayFromZero) {
         std::uint32_t word;
         std::memcpy(&word, out, sizeof word);
         ASSERT_EQ(word & 0xffu, static_cast<std::uint32_t>(std::lround(v * 255.0f))) << v;
+    }
+}
+
+namespace {
+
+// The surface blur written out plainly: a coverage mask of the layer's alpha, the three boxes
+// along the rows and then along the columns (on four equal channels), times the colour, stored
+// as ARGB32.
+std::vector<unsigned char> plainShadowBlur(cairo_surface_t* surface, float sigma,
+                                           const double colour[4]) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<float> a(static_cast<std::size_t>(w) * h * 4), b(a.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, data + y * stride + 4 * x, sizeof word);
+            for (int c = 0; c < 4; ++c) {
+                a[(static_cast<std::size_t>(y) * w + x) * 4 + c] = (word >> 24) != 0 ? 1.0f : 0.0f;
+            }
+        }
+    }
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    const auto box = [](const float* in, float* out, int n, int rows, int r) {
+        if (n < r) {
+            horizontal_blur_extend_large_kernel<float, 4>(in, out, n, rows, r);
+        } else {
+            horizontal_blur_extend_small_kernel<float, 4>(in, out, n, rows, r);
+        }
+    };
+    box(a.data(), b.data(), w, h, radii[0]);
+    box(b.data(), a.data(), w, h, radii[1]);
+    box(a.data(), b.data(), w, h, radii[2]);
+    flip_block<float, 4>(b.data(), a.data(), w, h);
+    box(a.data(), b.data(), h, w, radii[0]);
+    box(b.data(), a.data(), h, w, radii[1]);
+    box(a.data(), b.data(), h, w, radii[2]);
+    flip_block<float, 4>(b.data(), a.data(), h, w);
+
+    const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                           static_cast<float>(colour[2]), static_cast<float>(colour[3])};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(stride) * h, 0);
+    std::vector<float> row(static_cast<std::size_t>(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float m = a[(static_cast<std::size_t>(y) * w + x) * 4];
+            for (int c = 0; c < 4; ++c) {
+                row[4 * x + c] = rgba[c] * m;
+            }
+        }
+        floatRowToArgb32(row.data(), bytes.data() + y * stride, w);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Empty rows and columns, full coverage, shadow colours with alpha below 1 and a range of
+// softness values: the ARGB32 shadow is the plain sequence's, byte for byte.
+TEST(Blur, Argb32ShadowMatchesThePlainSequenceByteForByte) {
+    const struct {
+        int width, height;
+        float sigma;
+        double colour[4];
+        int shapes;
+    } cases[] = {
+        {97, 61, 4.0f, {0.3, 0.6, 0.9, 0.75}, 12},
+        {40, 300, 11.0f, {0.05, 0.1, 0.15, 0.2}, 5},
+        {5, 5, 0.001f, {1.0, 1.0, 1.0, 1.0}, 2},
+        {120, 9, 30.0f, {0.2, 0.0, 0.4, 0.5}, 3},
+        {300, 200, 2.5f, {0.0, 0.0, 0.0, 0.6}, 40},
+        {257, 140, 0.5f, {0.45, 0.3, 0.15, 0.9}, 0},
+        {64, 64, 100.0f, {0.1, 0.2, 0.3, 0.35}, 1},
+        {613, 400, 7.0f, {0.01, 0.02, 0.03, 0.04}, 60},
+        // Large enough for the passes to split among threads.
+        {1500, 900, 5.0f, {0.3, 0.2, 0.1, 0.7}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " sigma " << c.sigma);
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height);
+        cairo_t* cr = cairo_create(surface);
+        std::mt19937 random(c.width * 31 + c.height);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        // Bands of rows left empty, shapes of every alpha, and some fully covered areas.
+        for (int i = 0; i < c.shapes; ++i) {
+            cairo_set_source_rgba(cr, unit(random), unit(random), unit(random),
+                                  i % 3 == 0 ? 1.0 : unit(random));
+            const double y = (unit(random) < 0.5 ? 0.2 : 0.7) * c.height;
+            cairo_arc(cr, unit(random) * c.width, y, 1 + unit(random) * c.height / 8, 0, 6.3);
+            cairo_fill(cr);
+        }
+        if (c.shapes > 0) {
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairo_rectangle(cr, 0, 0, c.width / 2.0, 2);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+
+        const std::vector<unsigned char> expected = plainShadowBlur(surface, c.sigma, c.colour);
+        gaussblur_1(surface, c.sigma, c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+        cairo_surface_flush(surface);
+        const unsigned char* got = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < c.height; ++y) {
+            ASSERT_EQ(0, std::memcmp(got + y * stride, expected.data() + y * stride, 4 * c.width))
+                << "row " << y;
+        }
+        cairo_surface_destroy(surface);
+    }
+}
+
+namespace {
+
+// The drop shadow step by step as drawDropShadow takes it, with the plain blur: a copy of the
+// target (flipped upright when the context is flipped), its shadow, painted behind the target.
+void plainDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipped, int height) {
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_surface_flush(target);
+    double sx = 1.0, sy = 1.0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    const LayerWindow window = layerWindowOf(target);
+    LayerWindow copyWindow = window;
+    if (!unflipped) {
+        const double flip = height * sy;
+        const int y1 = window.y, y2 = window.y + window.height, full = window.fullHeight;
+        const double lo = y2 >= full ? 0.0 : std::floor(flip - y2);
+        const double hi = y1 <= 0 ? full : std::ceil(flip - y1);
+        const int first = static_cast<int>(std::clamp(lo, 0.0, static_cast<double>(full)));
+        const int end = static_cast<int>(std::clamp(hi, 0.0, static_cast<double>(full)));
+        copyWindow.y = first;
+        copyWindow.height = std::max(end, first) - first;
+    }
+    cairo_surface_t* copy = createLayerSurface(copyWindow, sx, sy, false);
+    cairo_t* cr = cairo_create(copy);
+    if (!unflipped) {
+        cairo_scale(cr, 1.0, -1.0);
+        cairo_translate(cr, 0.0, -height);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, target, 0.0, 0.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+
+    const double a = text.dropShadowColorA;
+    const double colour[4] = {text.dropShadowColorR * a, text.dropShadowColorG * a,
+                              text.dropShadowColorB * a, a};
+    const float sigma = text.dropShadowSoftness <= 0
+                            ? 0.001f
+                            : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
+    const std::vector<unsigned char> blurred = plainShadowBlur(copy, sigma, colour);
+    std::memcpy(cairo_image_surface_get_data(copy), blurred.data(), blurred.size());
+    cairo_surface_mark_dirty(copy);
+
+    // Whole user units, truncated.
+    const double angle = text.dropShadowDirection * M_PI / 180.0;
+    const int dx = static_cast<int>(std::cos(angle) * text.dropShadowDistance);
+    const int dy = static_cast<int>(-(std::sin(angle) * text.dropShadowDistance));
+    cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
+    cairo_set_source_surface(context, copy, dx, dy);
+    cairo_paint(context);
+    cairo_surface_destroy(copy);
+}
+
+} // namespace
+
+// Colours with alpha below 1, offsets in several directions, softness values, parts of the
+// layer and the render scale 0.5: the shadowed layer is the step-by-step one, byte for byte.
+TEST(Blur, DropShadowMatchesTheStepByStepShadowByteForByte) {
+    if (layerFormatIsFloat()) {
+        GTEST_SKIP() << "float layers";
+    }
+    const int width = 420, height = 260;
+    const struct {
+        double scale;
+        bool unflipped;
+        double direction, distance, softness;
+        double colour[4];
+        int cut[4]; // x, y, width, height of the part, in the full layer's pixels; 0 width: all
+    } cases[] = {
+        {1.0, false, 315, 8, 4, {0.0, 0.0, 0.0, 0.6}, {0, 0, 0, 0}},
+        {1.0, true, 45, 12, 9, {0.2, 0.4, 0.6, 0.35}, {0, 0, 0, 0}},
+        {0.5, false, 200, 7, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}},
+        {0.5, false, 90, 5, 0, {0.1, 0.1, 0.1, 0.25}, {20, 13, 150, 90}},
+        {1.0, false, 135, 20, 15, {0.5, 0.5, 0.0, 0.95}, {60, 30, 250, 150}},
+        {1.0, false, 0, 0, 1.5, {0.3, 0.2, 0.1, 0.5}, {0, 100, 420, 60}},
+        {0.5, true, 270, 11, 25, {0.05, 0.1, 0.2, 0.4}, {101, 0, 109, 77}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " direction " << c.direction
+                                        << " softness " << c.softness << " cut " << c.cut[2]);
+        TextParamsBundle text;
+        text.enableDropShadow = true;
+        text.dropShadowDirection = c.direction;
+        text.dropShadowDistance = c.distance;
+        text.dropShadowSoftness = c.softness;
+        text.dropShadowColorR = c.colour[0];
+        text.dropShadowColorG = c.colour[1];
+        text.dropShadowColorB = c.colour[2];
+        text.dropShadowColorA = c.colour[3];
+        const int fullWidth = static_cast<int>(std::ceil(width * c.scale));
+        const int fullHeight = static_cast<int>(std::ceil(height * c.scale));
+        LayerWindow window = wholeLayer(fullWidth, fullHeight);
+        if (c.cut[2] > 0) {
+            window = LayerWindow{c.cut[0], c.cut[1], c.cut[2], c.cut[3], fullWidth, fullHeight};
+        }
+        std::vector<unsigned char> results[2];
+        for (int k = 0; k < 2; ++k) {
+            cairo_surface_t* target = createLayerSurface(window, c.scale, c.scale);
+            cairo_t* cr = cairo_create(target);
+            if (!c.unflipped) {
+                cairo_scale(cr, 1.0, -1.0);
+                cairo_translate(cr, 0.0, -height);
+            }
+            // Lines of text-like marks with gaps between them, of several alphas.
+            std::mt19937 random(static_cast<unsigned>(c.direction * 7 + c.softness * 3));
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            for (int line = 0; line < 5; ++line) {
+                for (int i = 0; i < 14; ++i) {
+                    cairo_set_source_rgba(cr, unit(random), unit(random), unit(random),
+                                          i % 4 == 0 ? 1.0 : 0.2 + 0.8 * unit(random));
+                    cairo_rectangle(cr, 20 + i * 27 + unit(random) * 5, 25 + line * 45,
+                                    4 + unit(random) * 16, 10 + unit(random) * 18);
+                    cairo_fill(cr);
+                }
+            }
+            if (k == 0) {
+                drawDropShadow(cr, text, c.unflipped, height);
+            } else {
+                plainDropShadow(cr, text, c.unflipped, height);
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(target);
+            const unsigned char* data = cairo_image_surface_get_data(target);
+            results[k].assign(
+                data, data + static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
+                                 cairo_image_surface_get_height(target));
+            cairo_surface_destroy(target);
+        }
+        ASSERT_FALSE(results[0].empty());
+        EXPECT_TRUE(results[0] == results[1]);
     }
 }
