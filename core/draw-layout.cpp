@@ -50,9 +50,13 @@ PangoLayout* pangoLayoutFromOfxParams(cairo_t* context, std::string message,
     pango_font_description_free(description);
 
     pango_layout_set_alignment(layout, alignIndexToPangoAlign(text.alignment));
+    setTextColorSource(context, text);
+    return layout;
+}
+
+void setTextColorSource(cairo_t* context, const TextParamsBundle& text) {
     cairo_set_source_rgba(context, text.textColorR, text.textColorG, text.textColorB,
                           text.preColorPass ? 0.0 : text.textColorA);
-    return layout;
 }
 
 cairo_font_options_t* setPangoLayoutOptions(PangoLayout* layout) {

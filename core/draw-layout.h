@@ -16,6 +16,9 @@
 // the pre-colour copy). No width is set, so lines break only at the message's line breaks.
 PangoLayout* pangoLayoutFromOfxParams(cairo_t* context, std::string message, TextParamsBundle text);
 
+// The context's source as pangoLayoutFromOfxParams sets it.
+void setTextColorSource(cairo_t* context, const TextParamsBundle& text);
+
 // Font options for drawing (good antialiasing, hinted metrics, full hinting), already applied
 // to the layout's Pango context; the caller destroys them after the layout has been drawn.
 cairo_font_options_t* setPangoLayoutOptions(PangoLayout* layout);

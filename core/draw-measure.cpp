@@ -3,18 +3,16 @@
 #include "TextReveal.h"
 #include "draw-layout.h"
 #include "draw-text-engine.h"
+#include "drawn-layout-cache.h"
 #include "misc-fontconfig.h"
 #include "saturating-int.h"
 #include "text-layout.h"
+#include "text-measure-key.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <tuple>
 
 namespace {
 
@@ -36,106 +34,18 @@ int limitRadius(int radius, int halfWidth, int halfHeight) {
     return radius;
 }
 
-// Everything a measure reads: the message, the record's font and attribute settings, the font
-// type, the font configuration and the choice of paragraph layouts.
-struct MeasureKey {
-    std::string message;
-    std::string attrList;
-    std::string fontFace;
-    PangoFontFamily** fontFamilies = nullptr;
-    int fontFamilyCount = 0, fontFamily = 0;
-    int italics = 0, weight = 0, stretch = 0, alignment = 0, underline = 0;
-    double fontSize = 0, lineSpacing = 0, letterSpace = 0;
-    cairo_font_type_t fontType = CAIRO_FONT_TYPE_FT;
-    std::uint64_t fontConfigId = 0;
-    bool paragraphLayouts = true;
-    // A placement measure: the layout of the record alone on a drawing context, whose
-    // transformation, target and font options it also depends on.
-    bool placement = false;
-    std::array<double, 10> transform{}; // matrix, device scale and device offset
-    int surfaceType = 0, surfaceFormat = 0;
-    std::shared_ptr<cairo_font_options_t> surfaceOptions, contextOptions;
-
-    auto tied() const {
-        return std::tie(message, attrList, fontFace, fontFamilies, fontFamilyCount, fontFamily,
-                        italics, weight, stretch, alignment, underline, fontSize, lineSpacing,
-                        letterSpace, fontType, fontConfigId, paragraphLayouts, placement, transform,
-                        surfaceType, surfaceFormat);
-    }
-    bool operator==(const MeasureKey& other) const {
-        return tied() == other.tied() && sameOptions(surfaceOptions, other.surfaceOptions) &&
-               sameOptions(contextOptions, other.contextOptions);
-    }
-    static bool sameOptions(const std::shared_ptr<cairo_font_options_t>& a,
-                            const std::shared_ptr<cairo_font_options_t>& b) {
-        if (!a || !b) {
-            return !a && !b;
-        }
-        return cairo_font_options_equal(a.get(), b.get());
-    }
-};
-
-std::shared_ptr<cairo_font_options_t> ownedOptions(cairo_font_options_t* options) {
-    return std::shared_ptr<cairo_font_options_t>(options, cairo_font_options_destroy);
-}
-
-// Adds what a layout made on the context reads from it.
-void addDrawingContext(MeasureKey& key, cairo_t* context) {
-    key.placement = true;
-    cairo_matrix_t matrix;
-    cairo_get_matrix(context, &matrix);
-    cairo_surface_t* target = cairo_get_target(context);
-    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    key.transform = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0,
-                     matrix.y0, scaleX,    scaleY,    offsetX,   offsetY};
-    key.surfaceType = static_cast<int>(cairo_surface_get_type(target));
-    key.surfaceFormat = key.surfaceType == CAIRO_SURFACE_TYPE_IMAGE
-                            ? static_cast<int>(cairo_image_surface_get_format(target))
-                            : -1;
-    key.surfaceOptions = ownedOptions(cairo_font_options_create());
-    cairo_surface_get_font_options(target, key.surfaceOptions.get());
-    key.contextOptions = ownedOptions(cairo_font_options_create());
-    cairo_get_font_options(context, key.contextOptions.get());
-}
-
-MeasureKey measureKey(const TextParamsBundle& text, const std::string& message,
-                      cairo_font_type_t fontType, std::uint64_t fontConfigId) {
-    MeasureKey key;
-    key.message = message;
-    key.attrList = text.attrList;
-    key.fontFace = text.fontFace;
-    key.fontFamilies = text.fontFamilies;
-    key.fontFamilyCount = text.fontFamilyCount;
-    key.fontFamily = text.fontFamily;
-    key.italics = text.italics;
-    key.weight = text.weight;
-    key.stretch = text.stretch;
-    key.alignment = text.alignment;
-    key.underline = text.underline;
-    key.fontSize = text.fontSize;
-    key.lineSpacing = text.lineSpacing;
-    key.letterSpace = text.letterSpace;
-    key.fontType = fontType;
-    key.fontConfigId = fontConfigId;
-    const char* paragraphs = std::getenv(kParagraphLayoutsVariable);
-    key.paragraphLayouts = !(paragraphs && std::strcmp(paragraphs, "0") == 0);
-    return key;
-}
-
 // The last few measures, so that the region of definition and every render of a frame lay the
 // message out once. Used under the text-engine lock.
 struct MeasureCache {
     struct Entry {
-        MeasureKey key;
+        TextMeasureKey key;
         PangoRectangle extents{0, 0, 0, 0};
     };
     static constexpr std::size_t kEntries = 8;
     std::array<Entry, kEntries> entries;
     std::size_t used = 0, next = 0;
 
-    const Entry* find(const MeasureKey& key) const {
+    const Entry* find(const TextMeasureKey& key) const {
         for (std::size_t i = 0; i < used; ++i) {
             if (entries[i].key == key) {
                 return &entries[i];
@@ -143,7 +53,7 @@ struct MeasureCache {
         }
         return nullptr;
     }
-    void store(MeasureKey key, const PangoRectangle& extents) {
+    void store(TextMeasureKey key, const PangoRectangle& extents) {
         entries[next] = Entry{std::move(key), extents};
         next = (next + 1) % kEntries;
         used = std::max(used, next == 0 ? kEntries : next);
@@ -161,6 +71,7 @@ MeasureCache& measureCache() {
 void forgetTextMeasures() {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     measureCache().clear();
+    forgetDrawnLayouts();
 }
 
 void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, int* height,
@@ -168,9 +79,9 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     // A configuration that setFCSettings did not make has no id, and its measures are not kept.
     const std::uint64_t fontConfigId = currentFontConfigId();
-    MeasureKey key;
+    TextMeasureKey key;
     if (fontConfigId != 0) {
-        key = measureKey(text, message, fontType, fontConfigId);
+        key = textMeasureKey(text, message, fontType, fontConfigId);
         if (const MeasureCache::Entry* known = measureCache().find(key)) {
             if (width) {
                 *width = known->extents.width;
@@ -212,21 +123,41 @@ void getTextHeightWidth(TextParamsBundle text, std::string message, int* width, 
     cairo_surface_destroy(surface);
 }
 
-PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
-                                    const TextParamsBundle& text, const std::string& message) {
+bool textPlacementKey(cairo_t* context, const TextParamsBundle& text, const std::string& message,
+                      TextMeasureKey* key) {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     const std::uint64_t fontConfigId = currentFontConfigId();
     if (fontConfigId == 0 || cairo_status(context) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    *key = textMeasureKey(text, message, CAIRO_FONT_TYPE_FT, fontConfigId);
+    addDrawingContext(*key, context);
+    return true;
+}
+
+PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
+                                    const TextParamsBundle& text, const std::string& message) {
+    std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    TextMeasureKey key;
+    if (!textPlacementKey(context, text, message, &key)) {
         return layout.pixelExtents();
     }
-    MeasureKey key = measureKey(text, message, CAIRO_FONT_TYPE_FT, fontConfigId);
-    addDrawingContext(key, context);
     if (const MeasureCache::Entry* known = measureCache().find(key)) {
         return known->extents;
     }
     const PangoRectangle logical = layout.pixelExtents();
     measureCache().store(std::move(key), logical);
     return logical;
+}
+
+bool keptTextPlacement(const TextMeasureKey& key, PangoRectangle* extents) {
+    std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    const MeasureCache::Entry* known = measureCache().find(key);
+    if (!known) {
+        return false;
+    }
+    *extents = known->extents;
+    return true;
 }
 
 void setTailDelta(int width, int height, BubbleParamsBundle bubble) {

@@ -28,7 +28,17 @@ class TextLayout;
 PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
                                     const TextParamsBundle& text, const std::string& message);
 
-// Drops the kept measures.
+struct TextMeasureKey;
+
+// The key under which textPlacementExtents keeps the placement of the message on the context;
+// false when it keeps none there (a context in an error state, a configuration without an id).
+bool textPlacementKey(cairo_t* context, const TextParamsBundle& text, const std::string& message,
+                      TextMeasureKey* key);
+
+// True when the placement of that key is kept; extents receives it.
+bool keptTextPlacement(const TextMeasureKey& key, PangoRectangle* extents);
+
+// Drops the kept measures and drawn layouts.
 void forgetTextMeasures();
 
 // The bubble's full size in pixels, the size of the surfaces bubble and text are drawn on;

@@ -5,6 +5,7 @@
 #include "draw-layout.h"
 #include "draw-measure.h"
 #include "draw-text-engine.h"
+#include "drawn-layout-cache.h"
 #include "layer-surface.h"
 #include "saturating-int.h"
 #include "text-layout.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -295,27 +297,68 @@ void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::s
     cairo_fill(context);
 }
 
+namespace {
+
+// The layout of the message set up, updated and prepared for drawing at the origin (x, y),
+// with the current point moved there and the source set: the one kept from an earlier draw with the
+// same message, record, context and origin, or a new one, kept for the next draw.
+std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int height,
+                                          const std::string& message, const TextParamsBundle& text,
+                                          const BubbleParamsBundle& bubble, double* originX,
+                                          double* originY) {
+    TextMeasureKey placementKey;
+    const bool keepable = textPlacementKey(context, text, message, &placementKey);
+    PangoRectangle logical{0, 0, 0, 0};
+    double& x = *originX;
+    double& y = *originY;
+    if (keepable && keptTextPlacement(placementKey, &logical)) {
+        textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
+        std::shared_ptr<TextLayout> kept =
+            keptDrawnLayout(DrawnLayoutKey{placementKey, text.preColorPass, x, y});
+        if (kept) {
+            kept->useContext(context);
+            setTextColorSource(context, text);
+            if (!text.preColorPass) {
+                drawTextGradient(context, width, height, text);
+            }
+            cairo_move_to(context, x, y);
+            return kept;
+        }
+    }
+
+    auto layout = std::make_shared<TextLayout>(context, message, text);
+    if (!text.preColorPass) {
+        drawTextGradient(context, width, height, text);
+    }
+    // Placed by the size in the record's font alone, before the attribute lists apply.
+    logical = textPlacementExtents(context, *layout, text, message);
+    textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
+    cairo_move_to(context, x, y);
+
+    layout->setFontOptions();
+    PangoAttrList* attrs = layoutAttrListFromOfxParams(text, true);
+    layout->setAttributes(attrs);
+    if (attrs) {
+        pango_attr_list_unref(attrs);
+    }
+    layout->update(context);
+    layout->prepareDrawing(context);
+    if (keepable) {
+        keepDrawnLayout(DrawnLayoutKey{std::move(placementKey), text.preColorPass, x, y}, layout);
+    }
+    return layout;
+}
+
+} // namespace
+
 void drawText(cairo_t* context, int width, int height, std::string message, TextParamsBundle text,
               BubbleParamsBundle bubble, bool unflippedTarget) {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     installTextFontMap(CAIRO_FONT_TYPE_FT);
-    TextLayout layout(context, message, text);
-
-    if (!text.preColorPass) {
-        drawTextGradient(context, width, height, text);
-    }
-
-    // Placed by the size in the record's font alone, before the attribute lists apply.
-    const PangoRectangle logical = textPlacementExtents(context, layout, text, message);
     double x = 0.0, y = 0.0;
-    textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
-    cairo_move_to(context, x, y);
-
-    layout.setFontOptions();
-    PangoAttrList* attrs = layoutAttrListFromOfxParams(text, true);
-    layout.setAttributes(attrs);
-    layout.update(context);
-    layout.prepareDrawing(context);
+    const std::shared_ptr<TextLayout> kept =
+        drawingLayout(context, width, height, message, text, bubble, &x, &y);
+    TextLayout& layout = *kept;
 
     if (text.preColorPass) {
         layout.forEachLayout(context, [context, x, y](PangoLayout* part, double dx, double dy) {
@@ -341,8 +384,5 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         drawTextCursor(context, text, message, layout);
     }
 
-    if (attrs) {
-        pango_attr_list_unref(attrs);
-    }
     cairo_surface_flush(cairo_get_target(context));
 }

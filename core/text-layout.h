@@ -27,6 +27,10 @@ public:
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
+    // The context to make layouts on from here on (a layout kept after its context is gone
+    // is given the next one before it is used again).
+    void useContext(cairo_t* cairoContext) { context = cairoContext; }
+
     // pango_layout_set_attributes with the list; the caller keeps its reference.
     void setAttributes(PangoAttrList* attributes);
     // setPangoLayoutOptions on every layout.

@@ -3,6 +3,7 @@
 #include "ModuleValues.h"
 #include "MyPositionOverlayDescriptor.h"
 
+#include <draw-measure.h>
 #include <misc-bundle.h>
 #include <misc-fontconfig.h>
 
@@ -19,6 +20,10 @@ struct Registration {
 } // namespace
 
 void OFX::Plugin::getPluginIDs(OFX::PluginFactoryArray&) {}
+
+void ParvelinOFXPluginFactory::unload() {
+    forgetTextMeasures();
+}
 
 void ParvelinOFXPluginFactory::describe(OFX::ImageEffectDescriptor& desc) {
     desc.setLabel("Parvelin");

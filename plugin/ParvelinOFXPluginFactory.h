@@ -15,7 +15,8 @@ public:
         : OFX::PluginFactoryHelper<ParvelinOFXPluginFactory>(id, major, minor) {}
 
     void load() override {}
-    void unload() override {}
+    // Lets go of the text engine's kept measures and layouts, and the fonts they hold.
+    void unload() override;
     void describe(OFX::ImageEffectDescriptor& desc) override;
     void describeInContext(OFX::ImageEffectDescriptor& desc, OFX::ContextEnum context) override;
     OFX::ImageEffect* createInstance(OfxImageEffectHandle handle,
