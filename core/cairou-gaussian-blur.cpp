@@ -358,25 +358,54 @@ void maskRowToArgb32(const float* m, unsigned char* row, int width, const float*
     }
 }
 
-// The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
-// calls, in one parallel region and with each row kept in cache.
+// The three box blurs of a pass direction: the same sums as three blurPass calls, in one
+// parallel region and with the rows kept in cache. Rows go four at a time, interleaved as the
+// channels of one four-channel row, so that the four running sums advance together; each channel
+// takes the steps of its own row.
 void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+    constexpr int kLanes = 4;
     const int threads = parallelThreads(static_cast<long>(n) * rowCount);
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
-        std::unique_ptr<float[]> first(new float[n]);
-        std::unique_ptr<float[]> second(new float[n]);
-        const ThreadShare share = threadShare(rowCount);
-        for (long row = share.begin; row < share.end; ++row) {
-            const std::ptrdiff_t offset = row * static_cast<std::ptrdiff_t>(n);
-            // A row of zeros blurs to zeros.
-            if (allZeroBits(in + offset, n)) {
-                std::memset(out + offset, 0, sizeof(float) * n);
+        std::unique_ptr<float[]> first(new float[static_cast<std::size_t>(n) * kLanes]);
+        std::unique_ptr<float[]> second(new float[static_cast<std::size_t>(n) * kLanes]);
+        const ThreadShare share = threadShare((rowCount + kLanes - 1) / kLanes);
+        for (long group = share.begin; group < share.end; ++group) {
+            const long row0 = group * kLanes;
+            const int lanes = static_cast<int>(std::min<long>(kLanes, rowCount - row0));
+            const float* rows = in + row0 * static_cast<std::ptrdiff_t>(n);
+            float* outRows = out + row0 * static_cast<std::ptrdiff_t>(n);
+            // Rows of zeros blur to zeros.
+            if (allZeroBits(rows, n * lanes)) {
+                std::memset(outRows, 0, sizeof(float) * n * lanes);
                 continue;
             }
-            blurRow<float, 1>(in + offset, first.get(), n, radii[0]);
-            blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
-            blurRow<float, 1>(second.get(), out + offset, n, radii[2]);
+            if (lanes < kLanes) {
+                for (int k = 0; k < lanes; ++k) {
+                    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(k) * n;
+                    blurRow<float, 1>(rows + offset, first.get(), n, radii[0]);
+                    blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
+                    blurRow<float, 1>(second.get(), outRows + offset, n, radii[2]);
+                }
+                continue;
+            }
+            float* quad = first.get();
+            for (int x = 0; x < n; ++x) {
+#pragma GCC unroll 4
+                for (int k = 0; k < kLanes; ++k) {
+                    quad[kLanes * x + k] = rows[static_cast<std::ptrdiff_t>(k) * n + x];
+                }
+            }
+            blurRow<float, kLanes>(quad, second.get(), n, radii[0]);
+            blurRow<float, kLanes>(second.get(), quad, n, radii[1]);
+            blurRow<float, kLanes>(quad, second.get(), n, radii[2]);
+            const float* blurred = second.get();
+            for (int x = 0; x < n; ++x) {
+#pragma GCC unroll 4
+                for (int k = 0; k < kLanes; ++k) {
+                    outRows[static_cast<std::ptrdiff_t>(k) * n + x] = blurred[kLanes * x + k];
+                }
+            }
         }
     }
 }
