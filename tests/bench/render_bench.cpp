@@ -84,14 +84,24 @@ int optionIndex(const ofxtest::Instance& instance, const std::string& choice,
     return it == options.end() ? 0 : int(it - options.begin());
 }
 
-// Clearing a float RGBA frame and copying a Source of the same size into it, in one pass each.
-double memoryFloorMilliseconds(int runs, int width = kWidth, int height = kHeight) {
+// Clearing a float RGBA frame and copying a Source of the same size into it, in one pass each:
+// the milliseconds of each of that many runs.
+void timeFloor(int runs, int width, int height, std::vector<double>& times) {
     const std::size_t floats = std::size_t(width) * height * 4;
     std::vector<float> source(floats, 0.5f), output(floats);
-    return medianMilliseconds(runs, [&] {
-        std::memset(output.data(), 0, floats * sizeof(float));
-        std::memcpy(output.data(), source.data(), floats * sizeof(float));
-    });
+    timeRuns(
+        runs,
+        [&] {
+            std::memset(output.data(), 0, floats * sizeof(float));
+            std::memcpy(output.data(), source.data(), floats * sizeof(float));
+        },
+        times);
+}
+
+double memoryFloorMilliseconds(int runs, int width = kWidth, int height = kHeight) {
+    std::vector<double> times;
+    timeFloor(runs, width, height, times);
+    return median(times);
 }
 
 const std::string kDefaultMessage = "Hello from Parvelin! \xF0\x9F\x98\x80\n"
@@ -126,6 +136,7 @@ struct Row {
     const char* name;
     int width, height;
     std::function<void(ofxtest::Instance&)> setUp;
+    bool bubbleOff = false, textOff = false; // as setUp leaves them
 };
 
 long statusKilobytes(const char* field) {
@@ -157,29 +168,41 @@ void measureRow(const Row& row, int runs) {
     instance.render(0.0);
     const std::chrono::duration<double, std::milli> first =
         std::chrono::steady_clock::now() - start;
-    // Heavy frames get fewer renders.
-    const int warmRuns = std::max(3, std::min(runs, int(3000.0 / std::max(first.count(), 1.0))));
-    std::vector<double> times;
-    for (int i = 0; i < warmRuns; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        instance.render(0.0);
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
-    }
-    const double warm = median(times);
-    // After the peak is read: the floor's buffers would otherwise be resident beforehand.
+    // Heavy frames get fewer renders. The frame, the same frame with the layers off and the
+    // floor are measured in alternating rounds, so that a change of load on the machine meets
+    // all three alike.
+    const int warmRuns =
+        std::max(kRounds, std::min(runs, int(3000.0 / std::max(first.count(), 1.0))));
+    const int perRound = std::max(1, warmRuns / kRounds);
+    const auto renders = [&](std::vector<double>& times) {
+        timeRuns(
+            perRound, [&] { instance.render(0.0); }, times);
+    };
+    std::vector<double> frameTimes, offTimes, floorTimes;
+    renders(frameTimes);
+    // Before any floor buffers are allocated.
     const long peakKilobytes = statusKilobytes("VmHWM:");
-    // The host's own cost and the plug-in's clear and copy: the same frame with both layers off.
-    instance.setParam("disableBubble", true);
-    instance.setParam("disableText", true);
-    const double layersOff = medianMilliseconds(warmRuns, [&] { instance.render(0.0); });
-    const double floor = memoryFloorMilliseconds(runs, row.width, row.height);
+    for (int round = 0; round < kRounds; ++round) {
+        if (round > 0) {
+            renders(frameTimes);
+        }
+        // The host's own cost and the plug-in's clear and copy: the frame with both layers off.
+        instance.setParam("disableBubble", true);
+        instance.setParam("disableText", true);
+        renders(offTimes);
+        instance.setParam("disableBubble", row.bubbleOff);
+        instance.setParam("disableText", row.textOff);
+        timeFloor(perRound, row.width, row.height, floorTimes);
+    }
+    const double warm = median(frameTimes);
+    const double layersOff = median(offTimes);
+    const double floor = median(floorTimes);
     const double frameMegabytes = double(row.width) * row.height * 16 / 1048576.0;
     const double peak = (peakKilobytes - before) / 1024.0 - frameMegabytes;
     std::printf("%-44s %9.2f %8.2f %9.2f %8.2f %9.2f %8.2f %8.2f %9.1f %5d\n", row.name, warm,
                 warm / floor, first.count(), first.count() / floor, layersOff,
-                (warm - layersOff + floor) / floor, floor, std::max(peak, 0.0), warmRuns);
+                (warm - layersOff + floor) / floor, floor, std::max(peak, 0.0),
+                int(frameTimes.size()));
     std::fflush(stdout);
 }
 
@@ -213,7 +236,8 @@ void printTable(int runs, const std::vector<std::string>& skipped) {
              setUpFrame(i, kDefaultMessage);
              i.setParam("disableBubble", true);
              i.setParam("disableText", true);
-         }},
+         },
+         true, true},
     };
     std::printf("float RGBA frames, preset \"Blue Message\", drop shadow on, %d OpenMP threads\n",
                 omp_get_max_threads());
