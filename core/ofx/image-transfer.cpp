@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 void clearImage(OFX::Image* image) {
     if (!image) {
         return;
@@ -215,8 +219,11 @@ public:
         offsets_ = std::make_unique<ScratchBlock>(sizeof(std::ptrdiff_t) *
                                                   static_cast<std::size_t>(count_));
         std::ptrdiff_t* offsets = offsets_->as<std::ptrdiff_t>();
+        // Contiguous when the columns land one on each image column of four floats.
+        contiguous_ = pixelBytes == 4 * static_cast<std::ptrdiff_t>(sizeof(float));
         for (int i = 0; i < count_; ++i) {
             offsets[i] = static_cast<std::ptrdiff_t>(column(first_ + i) - boundsX1) * pixelBytes;
+            contiguous_ = contiguous_ && offsets[i] == offsets[0] + i * pixelBytes;
         }
     }
 
@@ -231,9 +238,16 @@ public:
     // Composites layer row r OVER the image row whose pixel data starts at row.
     void compositeRow(int r, char* row) const {
         const unsigned char* in = data_ + static_cast<std::ptrdiff_t>(r) * stride_ + 4 * first_;
-        const std::ptrdiff_t* offsets = offsets_->as<std::ptrdiff_t>();
-        for (int i = 0; i < count_; ++i) {
-            compositePixel(in + 4 * i, reinterpret_cast<float*>(row + offsets[i]));
+        if (contiguous_) {
+            float* d = reinterpret_cast<float*>(row + offsets_->as<std::ptrdiff_t>()[0]);
+            for (int i = 0; i < count_; ++i) {
+                compositePixel(in + 4 * i, d + 4 * i);
+            }
+        } else {
+            const std::ptrdiff_t* offsets = offsets_->as<std::ptrdiff_t>();
+            for (int i = 0; i < count_; ++i) {
+                compositePixel(in + 4 * i, reinterpret_cast<float*>(row + offsets[i]));
+            }
         }
     }
 
@@ -246,6 +260,17 @@ private:
         if (word == 0) {
             return;
         }
+#ifdef __SSE2__
+        // The four channels at once, with the same operations as below.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+        const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+        const __m128 bgra = _mm_mul_ps(_mm_cvtepi32_ps(ints), _mm_set1_ps(scale));
+        const __m128 s = _mm_shuffle_ps(bgra, bgra, _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128 keep =
+            _mm_sub_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(bgra, bgra, _MM_SHUFFLE(3, 3, 3, 3)));
+        _mm_storeu_ps(d, _mm_add_ps(_mm_mul_ps(keep, _mm_loadu_ps(d)), s));
+#else
         const float s0 = static_cast<float>((word >> 16) & 0xffu) * scale;
         const float s1 = static_cast<float>((word >> 8) & 0xffu) * scale;
         const float s2 = static_cast<float>(word & 0xffu) * scale;
@@ -254,6 +279,7 @@ private:
         d[1] = (1.0f - s3) * d[1] + s1;
         d[2] = (1.0f - s3) * d[2] + s2;
         d[3] = (1.0f - s3) * d[3] + s3;
+#endif
     }
 
     const unsigned char* data_ = nullptr;
@@ -263,6 +289,7 @@ private:
     int count_ = 0;
     double y1_ = 0.0;
     int originY_ = 0;
+    bool contiguous_ = false;
     std::unique_ptr<ScratchBlock> offsets_;
 };
 
