@@ -114,16 +114,33 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
                                margin);
     };
 
+    double r = 1, g = 1, b = 1;
+    brightnessRGBParam->getValueAtTime(t, r, g, b);
+    r = limitedDouble("brightnessRGB", r, 0);
+    g = limitedDouble("brightnessRGB", g, 1);
+    b = limitedDouble("brightnessRGB", b, 2);
+    const bool brightened = r > 1.0 || g > 1.0 || b > 1.0;
+
     const LayerWindow bubbleWindow = layerWindow(0);
+    const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
+    const bool textDrawn = !text.disableText && !textWindow.empty();
+    // The bubble waits for the text when both can go into the Output in one pass.
+    const bool onePass = textDrawn && !brightened && compositesLayersInOnePass(*out);
+
+    SurfacePtr bubbleLayer;
     if (!bubbleOff && !bubbleWindow.empty()) {
-        SurfacePtr surface(createLayerSurface(bubbleWindow, scaleX, scaleY));
-        ContextPtr context = createClippedContext(surface.get(), width, height);
-        drawBubble(context.get(), width, height, bubble);
-        copyCairoImageToOfx(surface.get(), out.get(), dest, area);
+        bubbleLayer.reset(createLayerSurface(bubbleWindow, scaleX, scaleY));
+        {
+            ContextPtr context = createClippedContext(bubbleLayer.get(), width, height);
+            drawBubble(context.get(), width, height, bubble);
+        }
+        if (!onePass) {
+            copyCairoImageToOfx(bubbleLayer.get(), out.get(), dest, area);
+            bubbleLayer.reset();
+        }
     }
 
-    const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
-    if (!text.disableText && !textWindow.empty()) {
+    if (textDrawn) {
         SurfacePtr surface(createLayerSurface(textWindow, scaleX, scaleY));
         ContextPtr context = createClippedContext(surface.get(), width, height);
         cairo_scale(context.get(), 1, -1);
@@ -133,18 +150,14 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
             drawText(context.get(), width, height, shown, text, bubble, false);
         }
 
-        double r = 1, g = 1, b = 1;
-        brightnessRGBParam->getValueAtTime(t, r, g, b);
-        r = limitedDouble("brightnessRGB", r, 0);
-        g = limitedDouble("brightnessRGB", g, 1);
-        b = limitedDouble("brightnessRGB", b, 2);
-        if (r > 1.0 || g > 1.0 || b > 1.0) {
+        if (brightened) {
             // Brightened in the float view, which holds values above 1 on every layer format.
             LayerPixels pixels(surface.get());
             brightenFloatImage(pixels.view(), r, g, b);
             copyFloatImageToOfx(pixels.view(), out.get(), dest, area);
         } else {
-            copyCairoImageToOfx(surface.get(), out.get(), dest, area);
+            copyCairoImagesToOfx(bubbleLayer.get(), surface.get(), out.get(), dest, area);
+            bubbleLayer.reset();
         }
 
         TextEngineLock engine = lockTextEngine();

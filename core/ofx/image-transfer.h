@@ -33,6 +33,17 @@ void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxR
 void copyCairoImageToOfx(cairo_surface_t* surface, OFX::Image* image, const OfxRectD& rect,
                          const OfxRectI& clip);
 
+// True when copyCairoImagesToOfx composites two layers of the layer format into that image in
+// one pass; otherwise it composites them one after the other, and the lower layer may as well
+// be composited as soon as it is drawn.
+bool compositesLayersInOnePass(const OFX::Image& image);
+
+// copyCairoImageToOfx(under, ...) followed by copyCairoImageToOfx(over, ...), with the same
+// pixels. Two ARGB32 layers go into a float image in one pass over its rows: on each row the
+// under layer's rows that land there, then the over layer's. Either layer may be null.
+void copyCairoImagesToOfx(cairo_surface_t* under, cairo_surface_t* over, OFX::Image* image,
+                          const OfxRectD& rect, const OfxRectI& clip);
+
 // Brightens the float view of a layer surface by the factors (brightenFloatImage) and
 // composites that view, so values above 1 reach the image on either layer format. A float
 // layer is brightened in its own memory; the ARGB32 fallback's surface is left unchanged.

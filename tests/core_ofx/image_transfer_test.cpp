@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -40,6 +43,7 @@ public:
     OFX::Image* get() { return image_.get(); }
     Rgba pixel(int x, int y) const { return pixels_.pixel(x, y); }
     const unsigned char* bytes(int x, int y) { return byteAddress(x, y); }
+    float* floats(int x, int y) { return reinterpret_cast<float*>(byteAddress(x, y)); }
 
 private:
     unsigned char* byteAddress(int x, int y) {
@@ -403,5 +407,205 @@ TEST_F(ImageTransferTest, LayerSurfaceCompositesLikeItsFloatView) {
             }
         }
         cairo_surface_destroy(surface);
+    }
+}
+
+namespace {
+
+// A layer surface for that window of a full layer, drawn in the full layer's coordinates:
+// a gradient from transparent to opaque across it, an opaque bar and a transparent hole.
+cairo_surface_t* drawnLayer(const LayerWindow& window, double r, double g, double b) {
+    if (window.empty()) {
+        return nullptr;
+    }
+    cairo_surface_t* surface = createLayerSurface(window, 1.0, 1.0);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, window.fullWidth, window.fullHeight);
+    cairo_pattern_add_color_stop_rgba(ramp, 0, r, g, b, 0);
+    cairo_pattern_add_color_stop_rgba(ramp, 1, b, r, g, 1);
+    cairo_set_source(cr, ramp);
+    cairo_paint(cr);
+    cairo_pattern_destroy(ramp);
+    cairo_set_source_rgba(cr, g, b, r, 1);
+    cairo_rectangle(cr, window.fullWidth * 0.3, 0, window.fullWidth * 0.1, window.fullHeight);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, window.fullWidth * 0.6, window.fullHeight * 0.2, window.fullWidth * 0.2,
+                    window.fullHeight * 0.3);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return surface;
+}
+
+struct TwoLayerCase {
+    const char* name;
+    int fullWidth, fullHeight;
+    OfxRectD rect;
+    OfxRectI bounds;
+    OfxRectI area; // the layers' windows are drawn over it
+    OfxRectI clip;
+    int textMargin;
+    bool bubble, text;
+    bool changes;
+    BitDepth depth = BitDepth::Float;
+};
+
+} // namespace
+
+// Both layers in one pass give the bytes of compositing them one after the other (straight
+// from the layers and through their float views), wherever their rows and columns land,
+// several on one image row or column included, over any float value.
+TEST_F(ImageTransferTest, TwoLayersInOnePassMatchTwoPassesByteForByte) {
+    const OfxRectI frame{-8, -6, 70, 50};
+    const OfxRectI part{10, 8, 40, 30};
+    const OfxRectI big{-4, -3, 905, 650};
+    const TwoLayerCase cases[] = {
+        {"windows of a part", 50, 36, {5.5, 4.25, 0, 0}, frame, part, part, 4, true, true, true},
+        {"whole image", 50, 36, {5.5, 4.25, 0, 0}, frame, frame, frame, 3, true, true, true},
+        {"clip within the windows",
+         50,
+         36,
+         {5.5, 4.25, 0, 0},
+         frame,
+         frame,
+         part,
+         3,
+         true,
+         true,
+         true},
+        {"fractional negative corner",
+         50,
+         36,
+         {-0.6, -0.4, 0, 0},
+         frame,
+         frame,
+         frame,
+         5,
+         true,
+         true,
+         true},
+        {"corner left of and below the image",
+         90,
+         70,
+         {-30.7, -20.3, 0, 0},
+         frame,
+         {-3, -2, 66, 44},
+         {-3, -2, 66, 44},
+         6,
+         true,
+         true,
+         true},
+        {"past the right and top edges",
+         50,
+         36,
+         {45.2, 30.8, 0, 0},
+         frame,
+         frame,
+         frame,
+         4,
+         true,
+         true,
+         true},
+        {"no bubble", 50, 36, {-0.5, 2.5, 0, 0}, frame, frame, frame, 4, false, true, true},
+        {"no text", 50, 36, {-0.5, 2.5, 0, 0}, frame, frame, frame, 4, true, false, true},
+        {"neither", 50, 36, {-0.5, 2.5, 0, 0}, frame, frame, frame, 4, false, false, false},
+        {"clip beside the layers",
+         50,
+         36,
+         {5.5, 4.25, 0, 0},
+         frame,
+         frame,
+         {60, 40, 70, 50},
+         0,
+         true,
+         true,
+         false},
+        {"eight-bit image",
+         50,
+         36,
+         {-0.6, -0.4, 0, 0},
+         frame,
+         frame,
+         {0, 0, 40, 30},
+         4,
+         true,
+         true,
+         true,
+         BitDepth::Byte},
+        {"large enough for threads",
+         900,
+         640,
+         {-0.75, -0.5, 0, 0},
+         big,
+         big,
+         big,
+         8,
+         true,
+         true,
+         true},
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Rgba odd[] = {
+        {nan, 0.5f, 0.0f, 1.0f}, {inf, -inf, 0.25f, 0.5f}, {1e-40f, -1e-40f, 3.0f, -2.0f}};
+    for (const TwoLayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxRectI memory{c.bounds.x1 - 2, c.bounds.y1 - 2, c.bounds.x2 + 2, c.bounds.y2 + 2};
+        const auto window = [&](int margin) {
+            return layerWindowOver(c.fullWidth, c.fullHeight, c.rect.x1, c.rect.y1, c.area.x1,
+                                   c.area.y1, c.area.x2, c.area.y2, margin);
+        };
+        cairo_surface_t* bubble = c.bubble ? drawnLayer(window(0), 0.9, 0.4, 0.1) : nullptr;
+        cairo_surface_t* text = c.text ? drawnLayer(window(c.textMargin), 0.1, 0.7, 0.8) : nullptr;
+        ASSERT_EQ(bubble != nullptr, c.bubble);
+        ASSERT_EQ(text != nullptr, c.text);
+
+        const Rgba under{0.25f, 0.5f, 0.75f, 0.6f};
+        HostImage before(memory, c.bounds, c.bounds, c.depth, under);
+        HostImage twoPasses(memory, c.bounds, c.bounds, c.depth, under);
+        HostImage onePass(memory, c.bounds, c.bounds, c.depth, under);
+        HostImage viaViews(memory, c.bounds, c.bounds, c.depth, under);
+        if (c.depth == BitDepth::Float) {
+            // Values a Source may bring: NaN, infinities, denormals. No -0: the float view's
+            // OVER of a transparent pixel makes it +0, where the straight composite skips it.
+            for (int j = 0; j < c.bounds.y2 - c.bounds.y1; ++j) {
+                for (int i = j % 5; i < c.bounds.x2 - c.bounds.x1; i += 5) {
+                    for (HostImage* image : {&before, &twoPasses, &onePass, &viaViews}) {
+                        std::memcpy(image->floats(c.bounds.x1 + i, c.bounds.y1 + j),
+                                    odd[(i + j) % 3].data(), sizeof(Rgba));
+                    }
+                }
+            }
+        }
+        copyCairoImageToOfx(bubble, twoPasses.get(), c.rect, c.clip);
+        copyCairoImageToOfx(text, twoPasses.get(), c.rect, c.clip);
+        copyCairoImagesToOfx(bubble, text, onePass.get(), c.rect, c.clip);
+        // The float views' composite, the reference for the straight one.
+        for (cairo_surface_t* layer : {bubble, text}) {
+            if (layer) {
+                LayerPixels view(layer);
+                copyFloatImageToOfx(view.view(), viaViews.get(), c.rect, c.clip);
+            }
+        }
+
+        const std::size_t pixelBytes = c.depth == BitDepth::Float ? 16 : 4;
+        const std::size_t rowBytes = static_cast<std::size_t>(memory.x2 - memory.x1) * pixelBytes;
+        int changed = 0, differentRows = 0;
+        for (int y = memory.y1; y < memory.y2; ++y) {
+            differentRows += std::memcmp(onePass.bytes(memory.x1, y), twoPasses.bytes(memory.x1, y),
+                                         rowBytes) != 0;
+            differentRows += std::memcmp(onePass.bytes(memory.x1, y), viaViews.bytes(memory.x1, y),
+                                         rowBytes) != 0;
+            for (int x = memory.x1; x < memory.x2; ++x) {
+                changed += std::memcmp(twoPasses.bytes(x, y), before.bytes(x, y), pixelBytes) != 0;
+            }
+        }
+        EXPECT_EQ(differentRows, 0);
+        EXPECT_EQ(changed > 0, c.changes) << changed;
+        for (cairo_surface_t* layer : {bubble, text}) {
+            if (layer) {
+                cairo_surface_destroy(layer);
+            }
+        }
     }
 }
