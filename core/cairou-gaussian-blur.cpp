@@ -331,6 +331,25 @@ bool hasBits(float value, float reference) {
     return a == b;
 }
 
+// The shadow colour as floats, and its ARGB32 words for coverage 0 and 1.
+struct ShadowColour {
+    float rgba[4];
+    std::uint32_t words[2] = {0, 0};
+
+    ShadowColour(double r, double g, double b, double a)
+        : rgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+               static_cast<float>(a)} {
+        for (int k = 0; k < 2; ++k) {
+            const float coverage = static_cast<float>(k);
+            float pixel[4];
+            for (int c = 0; c < 4; ++c) {
+                pixel[c] = rgba[c] * coverage;
+            }
+            floatRowToArgb32(pixel, reinterpret_cast<unsigned char*>(&words[k]), 1);
+        }
+    }
+};
+
 // One row of the blurred mask times the colour, stored as ARGB32. Coverage of exactly 0 or 1
 // takes the word precomputed for it; the other runs go through the float row.
 void maskRowToArgb32(const float* m, unsigned char* row, int width, const float* colour,
@@ -359,8 +378,11 @@ void maskRowToArgb32(const float* m, unsigned char* row, int width, const float*
 }
 
 // The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
-// calls, in one parallel region and with each row kept in cache.
-void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+// calls, in one parallel region and with each row kept in cache. source(row, buffer) gives
+// the row to blur, either stored elsewhere or written into buffer (n floats), or null for a
+// row of zeros.
+template <typename Source>
+void blurRowsThriceFrom(Source source, float* out, int n, int rowCount, const int* radii) {
     const int threads = parallelThreads(static_cast<long>(n) * rowCount);
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
@@ -369,16 +391,26 @@ void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int*
         const ThreadShare share = threadShare(rowCount);
         for (long row = share.begin; row < share.end; ++row) {
             const std::ptrdiff_t offset = row * static_cast<std::ptrdiff_t>(n);
+            const float* in = source(row, second.get());
             // A row of zeros blurs to zeros.
-            if (allZeroBits(in + offset, n)) {
+            if (!in) {
                 std::memset(out + offset, 0, sizeof(float) * n);
                 continue;
             }
-            blurRow<float, 1>(in + offset, first.get(), n, radii[0]);
+            blurRow<float, 1>(in, first.get(), n, radii[0]);
             blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
             blurRow<float, 1>(second.get(), out + offset, n, radii[2]);
         }
     }
+}
+
+void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+    blurRowsThriceFrom(
+        [in, n](long row, float*) -> const float* {
+            const float* p = in + row * static_cast<std::ptrdiff_t>(n);
+            return allZeroBits(p, n) ? nullptr : p;
+        },
+        out, n, rowCount, radii);
 }
 
 constexpr int columnStrip = 64;
@@ -508,17 +540,7 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
 
     blurCoverage(mask, tempBlock.as<float>(), width, height, sigma);
 
-    const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-                             static_cast<float>(a)};
-    std::uint32_t words[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-        const float coverage = static_cast<float>(k);
-        float pixel[4];
-        for (int c = 0; c < 4; ++c) {
-            pixel[c] = colour[c] * coverage;
-        }
-        floatRowToArgb32(pixel, reinterpret_cast<unsigned char*>(&words[k]), 1);
-    }
+    const ShadowColour colour(r, g, b, a);
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         std::vector<float> pixels(bytes ? static_cast<std::size_t>(width) * 4 : 0);
@@ -527,15 +549,130 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
             unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
             const float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
             if (bytes) {
-                maskRowToArgb32(m, row, width, colour, words, pixels.data());
+                maskRowToArgb32(m, row, width, colour.rgba, colour.words, pixels.data());
                 continue;
             }
             float* out = reinterpret_cast<float*>(row);
             for (int x = 0; x < width; ++x) {
 #pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
-                    out[4 * x + c] = colour[c] * m[x];
+                    out[4 * x + c] = colour.rgba[c] * m[x];
                 }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+namespace {
+
+// s behind d on premultiplied ARGB32, per channel d + s * (255 - alpha of d) / 255 with the
+// rounding and the saturating sum of cairo's DEST_OVER, two channels at a time.
+inline std::uint32_t destOver(std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t ia = ~d >> 24;
+    if (ia == 0 || s == 0) {
+        return d;
+    }
+    constexpr std::uint32_t lanes = 0x00ff00ffu;
+    std::uint32_t rb = (s & lanes) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & lanes)) >> 8) & lanes;
+    std::uint32_t ag = ((s >> 8) & lanes) * ia + 0x00800080u;
+    ag = ((ag + ((ag >> 8) & lanes)) >> 8) & lanes;
+    rb += d & lanes;
+    rb |= 0x01000100u - ((rb >> 8) & lanes);
+    ag += (d >> 8) & lanes;
+    ag |= 0x01000100u - ((ag >> 8) & lanes);
+    return (rb & lanes) | ((ag & lanes) << 8);
+}
+
+} // namespace
+
+void compositeBehindArgb32(unsigned char* row, const unsigned char* behind, int width) {
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t d, s;
+        std::memcpy(&d, row + 4 * x, sizeof d);
+        std::memcpy(&s, behind + 4 * x, sizeof s);
+        d = destOver(d, s);
+        std::memcpy(row + 4 * x, &d, sizeof d);
+    }
+}
+
+void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
+                        double r, double g, double b, double a) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int maskHeight = placement.maskHeight;
+    if (!data || width <= 0 || height <= 0 || maskHeight <= 0) {
+        return;
+    }
+
+    // The coverage rows come straight from the layer's alpha into the first pass.
+    const std::size_t count = static_cast<std::size_t>(width) * maskHeight;
+    ScratchBlock rowsBlock(count * sizeof(float));
+    ScratchBlock maskBlock(count * sizeof(float));
+    float* rows = rowsBlock.as<float>();
+    float* mask = maskBlock.as<float>();
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    const auto coverageRow = [&](long y, float* buffer) -> const float* {
+        const long long source =
+            placement.sourceSign * static_cast<long long>(y) + placement.sourceRow;
+        if (source < 0 || source >= height) {
+            return nullptr;
+        }
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(source) * stride;
+        std::uint32_t any = 0;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + 4 * x, sizeof word);
+            const std::uint32_t alpha = word >> 24;
+            any |= alpha;
+            buffer[x] = alpha != 0 ? 1.0f : 0.0f;
+        }
+        return any != 0 ? buffer : nullptr;
+    };
+    blurRowsThriceFrom(coverageRow, rows, width, maskHeight, radii);
+    blurColumnsThrice(rows, mask, width, maskHeight, radii);
+
+    // The layer's columns and rows that the mask reaches, within the clip and the layer.
+    const long long x1 = std::max({placement.clipX1, 0LL, placement.offsetX});
+    const long long x2 =
+        std::min({placement.clipX2, static_cast<long long>(width), placement.offsetX + width});
+    long long y1 = std::max(placement.clipY1, 0LL);
+    long long y2 = std::min(placement.clipY2, static_cast<long long>(height));
+    if (placement.paintSign > 0) {
+        y1 = std::max(y1, -placement.paintRow);
+        y2 = std::min(y2, maskHeight - placement.paintRow);
+    } else {
+        y1 = std::max(y1, placement.paintRow - maskHeight + 1);
+        y2 = std::min(y2, placement.paintRow + 1);
+    }
+    if (x2 > x1 && y2 > y1) {
+        const int n = static_cast<int>(x2 - x1);
+        const int first = static_cast<int>(y1), end = static_cast<int>(y2);
+        const ShadowColour colour(r, g, b, a);
+        const int threads = parallelThreads(static_cast<long>(n) * (end - first));
+#pragma omp parallel num_threads(threads) if (threads > 1)
+        {
+            std::vector<std::uint32_t> words(static_cast<std::size_t>(n));
+            std::vector<float> pixels(static_cast<std::size_t>(n) * 4);
+#pragma omp for schedule(static)
+            for (int y = first; y < end; ++y) {
+                const long long maskRow =
+                    placement.paintSign * static_cast<long long>(y) + placement.paintRow;
+                const float* m = mask + static_cast<std::ptrdiff_t>(maskRow) * width +
+                                 static_cast<std::ptrdiff_t>(x1 - placement.offsetX);
+                maskRowToArgb32(m, reinterpret_cast<unsigned char*>(words.data()), n, colour.rgba,
+                                colour.words, pixels.data());
+                compositeBehindArgb32(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x1,
+                                      reinterpret_cast<const unsigned char*>(words.data()), n);
             }
         }
     }
