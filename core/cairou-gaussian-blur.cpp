@@ -350,10 +350,41 @@ struct ShadowColour {
     }
 };
 
+#ifdef __SSE2__
+// The ARGB32 word floatRowToArgb32 stores for the colour, in B, G, R, A order, times the
+// coverage m: each product times 255, rounded half up, 0 for products not above 0 (NaN
+// included) and 255 from 1 on. The fraction is exact, so the rounding is that of adding 0.5.
+inline std::uint32_t shadowWord(__m128 bgra, float m) {
+    const __m128 value = _mm_mul_ps(bgra, _mm_set1_ps(m));
+    const __m128 scaled = _mm_mul_ps(value, _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    // The comparison's all-ones lanes are -1.
+    const __m128i rounded =
+        _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f))));
+    const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(value, _mm_setzero_ps()));
+    const __m128i full = _mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(1.0f)));
+    const __m128i bytes = _mm_or_si128(_mm_andnot_si128(full, _mm_and_si128(rounded, positive)),
+                                       _mm_and_si128(full, _mm_set1_epi32(255)));
+    const __m128i packed = _mm_packs_epi32(bytes, bytes);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+}
+#endif
+
 // One row of the blurred mask times the colour, stored as ARGB32. Coverage of exactly 0 or 1
 // takes the word precomputed for it; the other runs go through the float row.
 void maskRowToArgb32(const float* m, unsigned char* row, int width, const float* colour,
                      const std::uint32_t* words, float* pixels) {
+#ifdef __SSE2__
+    (void)pixels;
+    const __m128 bgra = _mm_setr_ps(colour[2], colour[1], colour[0], colour[3]);
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t word = hasBits(m[x], 0.0f)   ? words[0]
+                                   : hasBits(m[x], 1.0f) ? words[1]
+                                                         : shadowWord(bgra, m[x]);
+        std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &word, sizeof word);
+    }
+#else
     int x = 0;
     while (x < width) {
         if (hasBits(m[x], 0.0f) || hasBits(m[x], 1.0f)) {
@@ -375,6 +406,7 @@ void maskRowToArgb32(const float* m, unsigned char* row, int width, const float*
         floatRowToArgb32(pixels, row + 4 * static_cast<std::ptrdiff_t>(x), end - x);
         x = end;
     }
+#endif
 }
 
 // The three box blurs of a pass direction, one row at a time: the same sums as three blurPass
@@ -587,8 +619,40 @@ inline std::uint32_t destOver(std::uint32_t d, std::uint32_t s) {
 
 } // namespace
 
+void shadowRowToArgb32(const float* coverage, unsigned char* out, int width, double r, double g,
+                       double b, double a) {
+    const ShadowColour colour(r, g, b, a);
+    std::vector<float> pixels(static_cast<std::size_t>(std::max(width, 0)) * 4);
+    maskRowToArgb32(coverage, out, width, colour.rgba, colour.words, pixels.data());
+}
+
 void compositeBehindArgb32(unsigned char* row, const unsigned char* behind, int width) {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time: s * ia + 0x80, times 0x101 >> 16 (the same as adding the high byte
+    // and shifting by 8), then the saturating sum.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i spread = _mm_set1_epi16(0x101);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const auto behindOf = [&](__m128i s, __m128i inverse) {
+        const __m128i ia = _mm_shufflehi_epi16(_mm_shufflelo_epi16(inverse, 0xff), 0xff);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, ia), half);
+        return _mm_mulhi_epu16(t, spread);
+    };
+    for (; x + 4 <= width; x += 4) {
+        unsigned char* p = row + 4 * static_cast<std::ptrdiff_t>(x);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i s = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(behind + 4 * static_cast<std::ptrdiff_t>(x)));
+        const __m128i inverse = _mm_xor_si128(d, ones);
+        const __m128i low = behindOf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(inverse, zero));
+        const __m128i high = behindOf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(inverse, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_adds_epu8(d, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < width; ++x) {
         std::uint32_t d, s;
         std::memcpy(&d, row + 4 * x, sizeof d);
         std::memcpy(&s, behind + 4 * x, sizeof s);

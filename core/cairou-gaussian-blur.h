@@ -38,6 +38,11 @@ struct ShadowPlacement {
 void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
                         double r, double g, double b, double a);
 
+// One row of a shadow: the colour (premultiplied) times each coverage value, stored as
+// floatRowToArgb32 stores those products.
+void shadowRowToArgb32(const float* coverage, unsigned char* out, int width, double r, double g,
+                       double b, double a);
+
 // Puts width ARGB32 pixels of behind under those of row, as cairo's DEST_OVER operator does.
 void compositeBehindArgb32(unsigned char* row, const unsigned char* behind, int width);
 

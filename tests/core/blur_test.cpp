@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -845,5 +846,66 @@ TEST(ShadowComposite, BehindIsCairosDestOverForEveryAlphaPair) {
     for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i], expected[i])
             << "layer " << std::hex << layer[i] << " behind " << behind[i];
+    }
+}
+
+// Coverage values on both sides of every rounding boundary of several colours, outside 0..1,
+// not numbers and infinite, with colour components above 1 and below 0: a shadow row holds
+// the bytes floatRowToArgb32 stores for the colour times each coverage value.
+TEST(ShadowComposite, ShadowRowIsTheStoredColourTimesTheCoverage) {
+    const double colours[][4] = {{1.0, 1.0, 1.0, 1.0},
+                                 {0.3, 0.6, 0.9, 0.75},
+                                 {0.05, 0.1, 0.15, 0.2},
+                                 {0.45, 0.3, 0.15, 0.9},
+                                 {0.0, 0.0, 0.0, 0.6},
+                                 {1.5, -0.2, 0.7, 1.2},
+                                 {1.0 / 3, 2.0 / 7, 0.999, 0.501}};
+    std::vector<float> coverage;
+    for (int j = 0; j <= 255; ++j) {
+        for (const auto& colour : colours) {
+            for (int c = 0; c < 4; ++c) {
+                const float product = static_cast<float>(colour[c]);
+                if (!(product > 0.0f)) {
+                    continue;
+                }
+                // The coverage whose product with the component lands on j + 0.5 after * 255.
+                float v = (j + 0.5f) / 255.0f / product;
+                for (int k = 0; k < 6; ++k) {
+                    v = std::nextafter(v, 0.0f);
+                }
+                for (int k = 0; k < 12; ++k, v = std::nextafter(v, 2.0f)) {
+                    coverage.push_back(v);
+                }
+            }
+        }
+    }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 5000; ++i) {
+        coverage.push_back(unit(random));
+    }
+    for (float v : {0.0f, -0.0f, 1.0f, -0.5f, 1.5f, 1e-30f, 1e-45f, 0.99999994f, 1.0000001f,
+                    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+        coverage.push_back(v);
+    }
+    const int width = static_cast<int>(coverage.size());
+    for (const auto& colour : colours) {
+        SCOPED_TRACE(testing::Message()
+                     << colour[0] << " " << colour[1] << " " << colour[2] << " " << colour[3]);
+        std::vector<float> products(coverage.size() * 4);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                products[4 * x + c] = static_cast<float>(colour[c]) * coverage[x];
+            }
+        }
+        std::vector<unsigned char> expected(coverage.size() * 4), got(coverage.size() * 4);
+        floatRowToArgb32(products.data(), expected.data(), width);
+        shadowRowToArgb32(coverage.data(), got.data(), width, colour[0], colour[1], colour[2],
+                          colour[3]);
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(0, std::memcmp(&got[4 * x], &expected[4 * x], 4))
+                << "coverage " << coverage[x] << " at " << x;
+        }
     }
 }
