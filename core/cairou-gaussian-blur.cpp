@@ -372,7 +372,8 @@ inline std::uint32_t shadowWord(__m128 bgra, float m) {
 #endif
 
 // One row of the blurred mask times the colour, stored as ARGB32. Coverage of exactly 0 or 1
-// takes the word precomputed for it; the other runs go through the float row.
+// takes the word precomputed for it; other values go through shadowWord, or without SSE2 in
+// runs through the float row.
 void maskRowToArgb32(const float* m, unsigned char* row, int width, const float* colour,
                      const std::uint32_t* words, float* pixels) {
 #ifdef __SSE2__

@@ -837,15 +837,18 @@ TEST(ShadowComposite, BehindIsCairosDestOverForEveryAlphaPair) {
     cairo_surface_destroy(source);
     cairo_surface_destroy(target);
 
-    std::vector<std::uint32_t> got = layer;
-    for (int y = 0; y < height; ++y) {
-        compositeBehindArgb32(reinterpret_cast<unsigned char*>(got.data() + y * width),
-                              reinterpret_cast<const unsigned char*>(behind.data() + y * width),
-                              width);
-    }
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(got[i], expected[i])
-            << "layer " << std::hex << layer[i] << " behind " << behind[i];
+    // Whole rows, and one pixel at a time.
+    for (int piece : {width, 1}) {
+        SCOPED_TRACE(piece);
+        std::vector<std::uint32_t> got = layer;
+        for (std::size_t i = 0; i < got.size(); i += piece) {
+            compositeBehindArgb32(reinterpret_cast<unsigned char*>(got.data() + i),
+                                  reinterpret_cast<const unsigned char*>(behind.data() + i), piece);
+        }
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i], expected[i])
+                << "layer " << std::hex << layer[i] << " behind " << behind[i];
+        }
     }
 }
 
