@@ -781,8 +781,8 @@ TEST(Blur, DropShadowMatchesTheStepByStepShadowByteForByte) {
                      << "case " << index++ << ": " << c.width << "x" << c.height << " scale "
                      << c.scale << (c.unflipped ? " unflipped" : " flipped") << " direction "
                      << c.direction << " distance " << c.distance << " softness " << c.softness
-                     << " cut " << c.cut[0] << "," << c.cut[1] << " " << c.cut[2] << "x"
-                     << c.cut[3]);
+                     << " clip " << c.clip << " cut " << c.cut[0] << "," << c.cut[1] << " "
+                     << c.cut[2] << "x" << c.cut[3]);
         bool direct = false, plainDirect = false;
         const std::vector<unsigned char> got = shadowedLayer(c, false, &direct);
         const std::vector<unsigned char> expected = shadowedLayer(c, true, &plainDirect);
