@@ -331,10 +331,61 @@ bool hasBits(float value, float reference) {
     return a == b;
 }
 
+// The shadow colour as floats, and its ARGB32 words for coverage 0 and 1.
+struct ShadowColour {
+    float rgba[4];
+    std::uint32_t words[2] = {0, 0};
+
+    ShadowColour(double r, double g, double b, double a)
+        : rgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+               static_cast<float>(a)} {
+        for (int k = 0; k < 2; ++k) {
+            const float coverage = static_cast<float>(k);
+            float pixel[4];
+            for (int c = 0; c < 4; ++c) {
+                pixel[c] = rgba[c] * coverage;
+            }
+            floatRowToArgb32(pixel, reinterpret_cast<unsigned char*>(&words[k]), 1);
+        }
+    }
+};
+
+#ifdef __SSE2__
+// The ARGB32 word floatRowToArgb32 stores for the colour, in B, G, R, A order, times the
+// coverage m: each product times 255, rounded half up, 0 for products not above 0 (NaN
+// included) and 255 from 1 on. The fraction is exact, so the rounding is that of adding 0.5.
+inline std::uint32_t shadowWord(__m128 bgra, float m) {
+    const __m128 value = _mm_mul_ps(bgra, _mm_set1_ps(m));
+    const __m128 scaled = _mm_mul_ps(value, _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    // The comparison's all-ones lanes are -1.
+    const __m128i rounded =
+        _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f))));
+    const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(value, _mm_setzero_ps()));
+    const __m128i full = _mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(1.0f)));
+    const __m128i bytes = _mm_or_si128(_mm_andnot_si128(full, _mm_and_si128(rounded, positive)),
+                                       _mm_and_si128(full, _mm_set1_epi32(255)));
+    const __m128i packed = _mm_packs_epi32(bytes, bytes);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+}
+#endif
+
 // One row of the blurred mask times the colour, stored as ARGB32. Coverage of exactly 0 or 1
-// takes the word precomputed for it; the other runs go through the float row.
+// takes the word precomputed for it; other values go through shadowWord, or without SSE2 in
+// runs through the float row.
 void maskRowToArgb32(const float* m, unsigned char* row, int width, const float* colour,
                      const std::uint32_t* words, float* pixels) {
+#ifdef __SSE2__
+    (void)pixels;
+    const __m128 bgra = _mm_setr_ps(colour[2], colour[1], colour[0], colour[3]);
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t word = hasBits(m[x], 0.0f)   ? words[0]
+                                   : hasBits(m[x], 1.0f) ? words[1]
+                                                         : shadowWord(bgra, m[x]);
+        std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &word, sizeof word);
+    }
+#else
     int x = 0;
     while (x < width) {
         if (hasBits(m[x], 0.0f) || hasBits(m[x], 1.0f)) {
@@ -356,44 +407,64 @@ void maskRowToArgb32(const float* m, unsigned char* row, int width, const float*
         floatRowToArgb32(pixels, row + 4 * static_cast<std::ptrdiff_t>(x), end - x);
         x = end;
     }
+#endif
 }
 
 // The three box blurs of a pass direction: the same sums as three blurPass calls, in one
-// parallel region and with the rows kept in cache. Rows go four at a time, interleaved as the
-// channels of one four-channel row, so that the four running sums advance together; each channel
-// takes the steps of its own row.
-void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+// parallel region and with the rows kept in cache. source(row, buffer) gives the row to blur,
+// either stored elsewhere or written into buffer (n floats), or null for a row of zeros. Rows
+// go four at a time, interleaved as the channels of one four-channel row, so that the four
+// running sums advance together; each channel takes the steps of its own row.
+template <typename Source>
+void blurRowsThriceFrom(Source source, float* out, int n, int rowCount, const int* radii) {
     constexpr int kLanes = 4;
     const int threads = parallelThreads(static_cast<long>(n) * rowCount);
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
-        std::unique_ptr<float[]> first(new float[static_cast<std::size_t>(n) * kLanes]);
-        std::unique_ptr<float[]> second(new float[static_cast<std::size_t>(n) * kLanes]);
+        const std::size_t laneFloats = static_cast<std::size_t>(n) * kLanes;
+        std::unique_ptr<float[]> buffers(new float[laneFloats]);
+        std::unique_ptr<float[]> first(new float[laneFloats]);
+        std::unique_ptr<float[]> second(new float[laneFloats]);
         const ThreadShare share = threadShare((rowCount + kLanes - 1) / kLanes);
         for (long group = share.begin; group < share.end; ++group) {
             const long row0 = group * kLanes;
             const int lanes = static_cast<int>(std::min<long>(kLanes, rowCount - row0));
-            const float* rows = in + row0 * static_cast<std::ptrdiff_t>(n);
             float* outRows = out + row0 * static_cast<std::ptrdiff_t>(n);
+            const float* rows[kLanes] = {nullptr, nullptr, nullptr, nullptr};
+            bool any = false;
+            for (int k = 0; k < lanes; ++k) {
+                rows[k] = source(row0 + k, buffers.get() + static_cast<std::ptrdiff_t>(k) * n);
+                any = any || rows[k];
+            }
             // Rows of zeros blur to zeros.
-            if (allZeroBits(rows, n * lanes)) {
+            if (!any) {
                 std::memset(outRows, 0, sizeof(float) * n * lanes);
                 continue;
             }
             if (lanes < kLanes) {
                 for (int k = 0; k < lanes; ++k) {
-                    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(k) * n;
-                    blurRow<float, 1>(rows + offset, first.get(), n, radii[0]);
+                    float* o = outRows + static_cast<std::ptrdiff_t>(k) * n;
+                    if (!rows[k]) {
+                        std::memset(o, 0, sizeof(float) * n);
+                        continue;
+                    }
+                    blurRow<float, 1>(rows[k], first.get(), n, radii[0]);
                     blurRow<float, 1>(first.get(), second.get(), n, radii[1]);
-                    blurRow<float, 1>(second.get(), outRows + offset, n, radii[2]);
+                    blurRow<float, 1>(second.get(), o, n, radii[2]);
                 }
                 continue;
             }
             float* quad = first.get();
-            for (int x = 0; x < n; ++x) {
-#pragma GCC unroll 4
-                for (int k = 0; k < kLanes; ++k) {
-                    quad[kLanes * x + k] = rows[static_cast<std::ptrdiff_t>(k) * n + x];
+            for (int k = 0; k < kLanes; ++k) {
+                const float* row = rows[k];
+                if (!row) {
+                    for (int x = 0; x < n; ++x) {
+                        quad[kLanes * x + k] = 0.0f;
+                    }
+                    continue;
+                }
+                for (int x = 0; x < n; ++x) {
+                    quad[kLanes * x + k] = row[x];
                 }
             }
             blurRow<float, kLanes>(quad, second.get(), n, radii[0]);
@@ -408,6 +479,15 @@ void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int*
             }
         }
     }
+}
+
+void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
+    blurRowsThriceFrom(
+        [in, n](long row, float*) -> const float* {
+            const float* p = in + row * static_cast<std::ptrdiff_t>(n);
+            return allZeroBits(p, n) ? nullptr : p;
+        },
+        out, n, rowCount, radii);
 }
 
 constexpr int columnStrip = 64;
@@ -537,17 +617,7 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
 
     blurCoverage(mask, tempBlock.as<float>(), width, height, sigma);
 
-    const float colour[4] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-                             static_cast<float>(a)};
-    std::uint32_t words[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-        const float coverage = static_cast<float>(k);
-        float pixel[4];
-        for (int c = 0; c < 4; ++c) {
-            pixel[c] = colour[c] * coverage;
-        }
-        floatRowToArgb32(pixel, reinterpret_cast<unsigned char*>(&words[k]), 1);
-    }
+    const ShadowColour colour(r, g, b, a);
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         std::vector<float> pixels(bytes ? static_cast<std::size_t>(width) * 4 : 0);
@@ -556,15 +626,162 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
             unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
             const float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
             if (bytes) {
-                maskRowToArgb32(m, row, width, colour, words, pixels.data());
+                maskRowToArgb32(m, row, width, colour.rgba, colour.words, pixels.data());
                 continue;
             }
             float* out = reinterpret_cast<float*>(row);
             for (int x = 0; x < width; ++x) {
 #pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
-                    out[4 * x + c] = colour[c] * m[x];
+                    out[4 * x + c] = colour.rgba[c] * m[x];
                 }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+namespace {
+
+// s behind d on premultiplied ARGB32, per channel d + s * (255 - alpha of d) / 255 with the
+// rounding and the saturating sum of cairo's DEST_OVER, two channels at a time.
+inline std::uint32_t destOver(std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t ia = ~d >> 24;
+    if (ia == 0 || s == 0) {
+        return d;
+    }
+    constexpr std::uint32_t lanes = 0x00ff00ffu;
+    std::uint32_t rb = (s & lanes) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & lanes)) >> 8) & lanes;
+    std::uint32_t ag = ((s >> 8) & lanes) * ia + 0x00800080u;
+    ag = ((ag + ((ag >> 8) & lanes)) >> 8) & lanes;
+    rb += d & lanes;
+    rb |= 0x01000100u - ((rb >> 8) & lanes);
+    ag += (d >> 8) & lanes;
+    ag |= 0x01000100u - ((ag >> 8) & lanes);
+    return (rb & lanes) | ((ag & lanes) << 8);
+}
+
+} // namespace
+
+void shadowRowToArgb32(const float* coverage, unsigned char* out, int width, double r, double g,
+                       double b, double a) {
+    const ShadowColour colour(r, g, b, a);
+    std::vector<float> pixels(static_cast<std::size_t>(std::max(width, 0)) * 4);
+    maskRowToArgb32(coverage, out, width, colour.rgba, colour.words, pixels.data());
+}
+
+void compositeBehindArgb32(unsigned char* row, const unsigned char* behind, int width) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time: s * ia + 0x80, times 0x101 >> 16 (the same as adding the high byte
+    // and shifting by 8), then the saturating sum.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i spread = _mm_set1_epi16(0x101);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const auto behindOf = [&](__m128i s, __m128i inverse) {
+        const __m128i ia = _mm_shufflehi_epi16(_mm_shufflelo_epi16(inverse, 0xff), 0xff);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, ia), half);
+        return _mm_mulhi_epu16(t, spread);
+    };
+    for (; x + 4 <= width; x += 4) {
+        unsigned char* p = row + 4 * static_cast<std::ptrdiff_t>(x);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i s = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(behind + 4 * static_cast<std::ptrdiff_t>(x)));
+        const __m128i inverse = _mm_xor_si128(d, ones);
+        const __m128i low = behindOf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(inverse, zero));
+        const __m128i high = behindOf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(inverse, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_adds_epu8(d, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < width; ++x) {
+        std::uint32_t d, s;
+        std::memcpy(&d, row + 4 * x, sizeof d);
+        std::memcpy(&s, behind + 4 * x, sizeof s);
+        d = destOver(d, s);
+        std::memcpy(row + 4 * x, &d, sizeof d);
+    }
+}
+
+void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
+                        double r, double g, double b, double a) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int maskHeight = placement.maskHeight;
+    if (!data || width <= 0 || height <= 0 || maskHeight <= 0) {
+        return;
+    }
+
+    // The coverage rows come straight from the layer's alpha into the first pass.
+    const std::size_t count = static_cast<std::size_t>(width) * maskHeight;
+    ScratchBlock rowsBlock(count * sizeof(float));
+    ScratchBlock maskBlock(count * sizeof(float));
+    float* rows = rowsBlock.as<float>();
+    float* mask = maskBlock.as<float>();
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    const auto coverageRow = [&](long y, float* buffer) -> const float* {
+        const long long source =
+            placement.sourceSign * static_cast<long long>(y) + placement.sourceRow;
+        if (source < 0 || source >= height) {
+            return nullptr;
+        }
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(source) * stride;
+        std::uint32_t any = 0;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + 4 * x, sizeof word);
+            const std::uint32_t alpha = word >> 24;
+            any |= alpha;
+            buffer[x] = alpha != 0 ? 1.0f : 0.0f;
+        }
+        return any != 0 ? buffer : nullptr;
+    };
+    blurRowsThriceFrom(coverageRow, rows, width, maskHeight, radii);
+    blurColumnsThrice(rows, mask, width, maskHeight, radii);
+
+    // The layer's columns and rows that the mask reaches, within the clip and the layer.
+    const long long x1 = std::max({placement.clipX1, 0LL, placement.offsetX});
+    const long long x2 =
+        std::min({placement.clipX2, static_cast<long long>(width), placement.offsetX + width});
+    long long y1 = std::max(placement.clipY1, 0LL);
+    long long y2 = std::min(placement.clipY2, static_cast<long long>(height));
+    if (placement.paintSign > 0) {
+        y1 = std::max(y1, -placement.paintRow);
+        y2 = std::min(y2, maskHeight - placement.paintRow);
+    } else {
+        y1 = std::max(y1, placement.paintRow - maskHeight + 1);
+        y2 = std::min(y2, placement.paintRow + 1);
+    }
+    if (x2 > x1 && y2 > y1) {
+        const int n = static_cast<int>(x2 - x1);
+        const int first = static_cast<int>(y1), end = static_cast<int>(y2);
+        const ShadowColour colour(r, g, b, a);
+        const int threads = parallelThreads(static_cast<long>(n) * (end - first));
+#pragma omp parallel num_threads(threads) if (threads > 1)
+        {
+            std::vector<std::uint32_t> words(static_cast<std::size_t>(n));
+            std::vector<float> pixels(static_cast<std::size_t>(n) * 4);
+#pragma omp for schedule(static)
+            for (int y = first; y < end; ++y) {
+                const long long maskRow =
+                    placement.paintSign * static_cast<long long>(y) + placement.paintRow;
+                const float* m = mask + static_cast<std::ptrdiff_t>(maskRow) * width +
+                                 static_cast<std::ptrdiff_t>(x1 - placement.offsetX);
+                maskRowToArgb32(m, reinterpret_cast<unsigned char*>(words.data()), n, colour.rgba,
+                                colour.words, pixels.data());
+                compositeBehindArgb32(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x1,
+                                      reinterpret_cast<const unsigned char*>(words.data()), n);
             }
         }
     }

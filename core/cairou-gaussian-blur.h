@@ -12,6 +12,40 @@
 // Blurs a layer surface in place (RGBA128F, or ARGB32 through a float copy written back).
 void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, double b, double a);
 
+// Where the shadow of an ARGB32 layer lands when it is composited straight into the layer, in
+// the layer's pixels. The coverage mask is as wide as the layer and maskHeight rows high; its
+// row y holds the coverage of layer row sourceSign * y + sourceRow, none where that row is
+// outside the layer. Layer pixel (x, y) inside the clip box [clipX1, clipX2) x [clipY1, clipY2)
+// gets mask pixel (x - offsetX, paintSign * y + paintRow) behind it, where that is in the mask.
+struct ShadowPlacement {
+    int maskHeight = 0;
+    int sourceSign = 1;
+    long long sourceRow = 0;
+    int paintSign = 1;
+    long long paintRow = 0;
+    long long offsetX = 0;
+    long long clipX1 = 0;
+    long long clipY1 = 0;
+    long long clipX2 = 0;
+    long long clipY2 = 0;
+};
+
+// The shadow of an ARGB32 image surface composited behind its own pixels, in place: the
+// coverage mask gaussblur_1 takes, blurred the same way and times the colour (premultiplied)
+// as gaussblur_1 stores it, then put behind the layer's pixels as cairo's DEST_OVER operator
+// does on ARGB32. The same bytes as that blur on a copy holding the mask's rows, painted back
+// with DEST_OVER through the placement's pixel map and clip.
+void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
+                        double r, double g, double b, double a);
+
+// One row of a shadow: the colour (premultiplied) times each coverage value, stored as
+// floatRowToArgb32 stores those products.
+void shadowRowToArgb32(const float* coverage, unsigned char* out, int width, double r, double g,
+                       double b, double a);
+
+// Puts width ARGB32 pixels of behind under those of row, as cairo's DEST_OVER operator does.
+void compositeBehindArgb32(unsigned char* row, const unsigned char* behind, int width);
+
 // The same on float RGBA premultiplied pixels.
 void gaussblur_1(const FloatImageView& image, float sigma, double r, double g, double b, double a);
 

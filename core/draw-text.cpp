@@ -211,29 +211,161 @@ int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY) 
     return std::isnan(reach) ? 0 : static_cast<int>(std::min(std::max(reach, 0.0), 1.0e9));
 }
 
+namespace {
+
+// The part of the full layer that drawDropShadow's copy holds: the target's part, flipped back
+// upright when the target's context is flipped; it never reaches past the full layer, whose
+// edges the blur extends.
+LayerWindow dropShadowCopyWindow(const LayerWindow& target, bool unflippedTarget, int height,
+                                 double scaleY) {
+    LayerWindow copy = target;
+    if (!unflippedTarget) {
+        int first = 0, end = 0;
+        flippedRows(height * scaleY, target.y, target.y + target.height, target.fullHeight, &first,
+                    &end);
+        copy.y = first;
+        copy.height = end - first;
+    }
+    return copy;
+}
+
+// A positive power of two within a range where its products with whole numbers stay exact.
+bool isPowerOfTwo(double value) {
+    int exponent = 0;
+    return value > 0.0 && std::isfinite(value) && std::frexp(value, &exponent) == 0.5 &&
+           exponent > -16 && exponent < 18;
+}
+
+// value as a whole number of pixels, when it is one and small enough for sums of a few.
+bool wholePixels(double value, long long* pixels) {
+    if (!(std::fabs(value) <= 1.0e9) || value != std::floor(value)) {
+        return false;
+    }
+    *pixels = static_cast<long long>(value);
+    return true;
+}
+
+// Where the copy, blur and DEST_OVER paint of drawDropShadow put the shadow, when every step
+// is a whole-pixel move on an ARGB32 image with nothing for cairo to interpolate: a device scale
+// that is a power of two, a transformation that only translates or flips y, the copy's flip
+// and the offset on whole pixels, and a clip of one whole-pixel rectangle. False otherwise.
+bool directShadowPlacement(cairo_t* context, const LayerWindow& target, const LayerWindow& copy,
+                           bool unflippedTarget, int height, int dx, int dy,
+                           ShadowPlacement* placement) {
+    cairo_surface_t* surface = cairo_get_target(context);
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_width(surface) != target.width ||
+        cairo_image_surface_get_height(surface) != target.height || copy.height <= 0 ||
+        copy.x != target.x || copy.width != target.width) {
+        return false;
+    }
+    double sx = 0.0, sy = 0.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    if (!isPowerOfTwo(sx) || !isPowerOfTwo(sy) || offsetX != -static_cast<double>(target.x) ||
+        offsetY != -static_cast<double>(target.y)) {
+        return false;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(context, &m);
+    if (m.xx != 1.0 || m.yx != 0.0 || m.xy != 0.0 || (m.yy != 1.0 && m.yy != -1.0)) {
+        return false;
+    }
+    long long shiftX = 0, shiftY = 0, offX = 0, offY = 0, flip = 0;
+    if (!wholePixels(sx * m.x0, &shiftX) || !wholePixels(sy * m.y0, &shiftY) ||
+        !wholePixels(sx * dx, &offX) || !wholePixels(sy * dy, &offY) ||
+        (!unflippedTarget && !wholePixels(height * sy, &flip))) {
+        return false;
+    }
+
+    // The clip in the target's pixels.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(context);
+    const bool oneRectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    const cairo_rectangle_t box = oneRectangle ? clip->rectangles[0] : cairo_rectangle_t{};
+    cairo_rectangle_list_destroy(clip);
+    long long left = 0, right = 0, top = 0, bottom = 0;
+    if (!oneRectangle || !wholePixels(sx * box.x, &left) ||
+        !wholePixels(sx * (box.x + box.width), &right) || !wholePixels(sy * box.y, &top) ||
+        !wholePixels(sy * (box.y + box.height), &bottom)) {
+        return false;
+    }
+    const int flipY = m.yy > 0.0 ? 1 : -1;
+    if (flipY < 0) {
+        std::swap(top, bottom);
+        top = -top;
+        bottom = -bottom;
+    }
+    placement->clipX1 = left + shiftX - target.x;
+    placement->clipX2 = right + shiftX - target.x;
+    placement->clipY1 = top + shiftY - target.y;
+    placement->clipY2 = bottom + shiftY - target.y;
+
+    // Copy row r holds the target's row r + copy.y - target.y, or flip - 1 - copy.y - target.y
+    // - r when flipped upright; the paint puts copy pixel (x, r) on the target's pixel
+    // (x + shiftX + offX, ...) through the context's transformation.
+    placement->maskHeight = copy.height;
+    placement->sourceSign = unflippedTarget ? 1 : -1;
+    placement->sourceRow = unflippedTarget ? 0LL + copy.y - target.y : flip - 1 - copy.y - target.y;
+    placement->offsetX = shiftX + offX;
+    placement->paintSign = flipY;
+    placement->paintRow =
+        flipY > 0 ? 0LL + target.y - copy.y - shiftY - offY : shiftY - offY - 1 - target.y - copy.y;
+    return true;
+}
+
+} // namespace
+
+bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                        int height) {
+    if (!text.enableDropShadow) {
+        return false;
+    }
+    cairo_surface_t* target = cairo_get_target(context);
+    double scaleX = 1.0, scaleY = 1.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    const LayerWindow targetWindow = layerWindowOf(target);
+    const LayerWindow copyWindow =
+        dropShadowCopyWindow(targetWindow, unflippedTarget, height, scaleY);
+    int dx = 0, dy = 0;
+    dropShadowOffset(text, &dx, &dy);
+    ShadowPlacement placement;
+    return directShadowPlacement(context, targetWindow, copyWindow, unflippedTarget, height, dx, dy,
+                                 &placement);
+}
+
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                     int height) {
     if (!text.enableDropShadow) {
         return;
     }
     const float sigma = dropShadowSigma(text);
+    // The silhouette is premultiplied.
+    const double alpha = text.dropShadowColorA;
+    const double r = text.dropShadowColorR * alpha, g = text.dropShadowColorG * alpha,
+                 b = text.dropShadowColorB * alpha;
+    int dx = 0, dy = 0;
+    dropShadowOffset(text, &dx, &dy);
 
-    // The copy covers the part of the full layer that the target holds, flipped back upright
-    // when the target's context is flipped; it never reaches past the full layer, whose edges
-    // the blur extends.
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
     double scaleX = 1.0, scaleY = 1.0;
     cairo_surface_get_device_scale(target, &scaleX, &scaleY);
     const LayerWindow targetWindow = layerWindowOf(target);
-    LayerWindow copyWindow = targetWindow;
-    if (!unflippedTarget) {
-        int first = 0, end = 0;
-        flippedRows(height * scaleY, targetWindow.y, targetWindow.y + targetWindow.height,
-                    targetWindow.fullHeight, &first, &end);
-        copyWindow.y = first;
-        copyWindow.height = end - first;
+    const LayerWindow copyWindow =
+        dropShadowCopyWindow(targetWindow, unflippedTarget, height, scaleY);
+
+    // Whole-pixel maps: the shadow goes straight behind the target's pixels.
+    ShadowPlacement placement;
+    if (directShadowPlacement(context, targetWindow, copyWindow, unflippedTarget, height, dx, dy,
+                              &placement)) {
+        shadowBehindArgb32(target, placement, sigma, r, g, b, alpha);
+        cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
+        return;
     }
+
     // Painted over whole with SOURCE: no need to clear it first.
     cairo_surface_t* copy = createLayerSurface(copyWindow, scaleX, scaleY, false);
     cairo_t* copyContext = cairo_create(copy);
@@ -246,14 +378,9 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_paint(copyContext);
     cairo_surface_flush(copy);
 
-    // The silhouette is stored in a premultiplied layer.
-    const double alpha = text.dropShadowColorA;
-    gaussblur_1(copy, sigma, text.dropShadowColorR * alpha, text.dropShadowColorG * alpha,
-                text.dropShadowColorB * alpha, alpha);
+    gaussblur_1(copy, sigma, r, g, b, alpha);
     cairo_surface_flush(copy);
 
-    int dx = 0, dy = 0;
-    dropShadowOffset(text, &dx, &dy);
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
     cairo_set_source_surface(context, copy, dx, dy);
     cairo_paint(context);

@@ -30,6 +30,12 @@ void drawTextStroke(cairo_t* context, const TextParamsBundle& text);
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                     int height);
 
+// True when drawDropShadow would composite the shadow straight into the target's pixels: an
+// ARGB32 image whose copy and paint are whole-pixel moves, clipped to one whole-pixel rectangle.
+// Otherwise it goes through a copy surface and cairo's paint; the bytes are the same.
+bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                        int height);
+
 // How many pixels beyond a part of a layer the text must be drawn for the drop shadow on that
 // part to be exact: the blur's reach and the shadow's offset at the device scale. 0 without a
 // shadow.

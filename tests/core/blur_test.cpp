@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -620,80 +621,294 @@ void plainDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflip
 
 } // namespace
 
-// Colours with alpha below 1, offsets in several directions, softness values, parts of the
-// layer and the render scale 0.5: the shadowed layer is the step-by-step one, byte for byte.
+namespace {
+
+// A shadow test case: a layer of width x height user units, drawn at a device scale, the part
+// cut[] of it held by the target (x, y, width, height in the full layer's pixels; 0 width: all).
+struct DropShadowCase {
+    int width, height;
+    double scale;
+    bool unflipped;
+    int clip; // -1: none; else the width x height user rectangle inset by that (the plug-in: 0)
+    bool unscaledFull; // the full layer is width x height pixels at any scale, as in the plug-in
+    double translate[2];
+    double direction, distance, softness;
+    double colour[4];
+    int cut[4];
+    bool direct;
+};
+
+// The target's bytes after the shadow, drawn by drawDropShadow or by the step-by-step sequence.
+std::vector<unsigned char> shadowedLayer(const DropShadowCase& c, bool stepByStep, bool* direct) {
+    TextParamsBundle text;
+    text.enableDropShadow = true;
+    text.dropShadowDirection = c.direction;
+    text.dropShadowDistance = c.distance;
+    text.dropShadowSoftness = c.softness;
+    text.dropShadowColorR = c.colour[0];
+    text.dropShadowColorG = c.colour[1];
+    text.dropShadowColorB = c.colour[2];
+    text.dropShadowColorA = c.colour[3];
+    const int fullWidth = c.unscaledFull ? c.width : static_cast<int>(std::ceil(c.width * c.scale));
+    const int fullHeight =
+        c.unscaledFull ? c.height : static_cast<int>(std::ceil(c.height * c.scale));
+    LayerWindow window = wholeLayer(fullWidth, fullHeight);
+    if (c.cut[2] > 0) {
+        window = LayerWindow{c.cut[0], c.cut[1], c.cut[2], c.cut[3], fullWidth, fullHeight};
+    }
+    cairo_surface_t* target = createLayerSurface(window, c.scale, c.scale);
+    cairo_t* cr = cairo_create(target);
+    if (c.clip >= 0) {
+        cairo_rectangle(cr, c.clip, c.clip, c.width - 2 * c.clip, c.height - 2 * c.clip);
+        cairo_clip(cr);
+    }
+    if (!c.unflipped) {
+        cairo_scale(cr, 1.0, -1.0);
+        cairo_translate(cr, 0.0, -c.height);
+    }
+    cairo_translate(cr, c.translate[0], c.translate[1]);
+    // Lines of text-like marks with gaps between them, of several alphas, and marks on the
+    // layer's edges.
+    std::mt19937 random(static_cast<unsigned>(c.direction * 7 + c.softness * 3 + c.width));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double stepX = (c.width - 40) / 14.0, stepY = (c.height - 50) / 5.0;
+    for (int line = 0; line < 5; ++line) {
+        for (int i = 0; i < 14; ++i) {
+            cairo_set_source_rgba(cr, unit(random), unit(random), unit(random),
+                                  i % 4 == 0 ? 1.0 : 0.2 + 0.8 * unit(random));
+            cairo_rectangle(cr, 20 + i * stepX + unit(random) * 5, 25 + line * stepY,
+                            4 + unit(random) * stepX * 0.6, 10 + unit(random) * stepY * 0.4);
+            cairo_fill(cr);
+        }
+    }
+    cairo_set_source_rgba(cr, 0.2, 0.9, 0.4, 0.7);
+    cairo_rectangle(cr, 0, 0, 30, 7);
+    cairo_rectangle(cr, c.width - 25.5, c.height - 9, 25.5, 9);
+    cairo_fill(cr);
+
+    *direct = dropShadowIsDirect(cr, text, c.unflipped, c.height);
+    if (stepByStep) {
+        plainDropShadow(cr, text, c.unflipped, c.height);
+    } else {
+        drawDropShadow(cr, text, c.unflipped, c.height);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    std::vector<unsigned char> bytes(
+        data, data + static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
+                         cairo_image_surface_get_height(target));
+    cairo_surface_destroy(target);
+    return bytes;
+}
+
+} // namespace
+
+// Flipped and unflipped targets, offsets in every direction including negative, zero and
+// beyond the layer, softness 0 to large, colours with alpha below 1, parts of the layer cut at
+// every side, a layer large enough for the passes to split among threads, translated contexts
+// and device scales 1, 2 and 0.5: the shadowed layer is the step-by-step one, byte for byte,
+// whether the shadow goes straight into the target or through a copy.
 TEST(Blur, DropShadowMatchesTheStepByStepShadowByteForByte) {
     if (layerFormatIsFloat()) {
         GTEST_SKIP() << "float layers";
     }
-    const int width = 420, height = 260;
-    const struct {
-        double scale;
-        bool unflipped;
-        double direction, distance, softness;
-        double colour[4];
-        int cut[4]; // x, y, width, height of the part, in the full layer's pixels; 0 width: all
-    } cases[] = {
-        {1.0, false, 315, 8, 4, {0.0, 0.0, 0.0, 0.6}, {0, 0, 0, 0}},
-        {1.0, true, 45, 12, 9, {0.2, 0.4, 0.6, 0.35}, {0, 0, 0, 0}},
-        {0.5, false, 200, 7, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}},
-        {0.5, false, 90, 5, 0, {0.1, 0.1, 0.1, 0.25}, {20, 13, 150, 90}},
-        {1.0, false, 135, 20, 15, {0.5, 0.5, 0.0, 0.95}, {60, 30, 250, 150}},
-        {1.0, false, 0, 0, 1.5, {0.3, 0.2, 0.1, 0.5}, {0, 100, 420, 60}},
-        {0.5, true, 270, 11, 25, {0.05, 0.1, 0.2, 0.4}, {101, 0, 109, 77}},
+    // clang-format off
+    const DropShadowCase cases[] = {
+        // width, height, scale, unflipped, clip, unscaledFull, translate, direction,
+        // distance, softness, colour, cut, direct
+        {420, 260, 1.0, false, 0, false, {0, 0}, 315, 8, 4, {0.0, 0.0, 0.0, 0.6}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 45, 12, 9, {0.2, 0.4, 0.6, 0.35}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, -1, false, {0, 0}, 315, 8, 4, {0.9, 0.5, 0.1, 1.0}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, -1, false, {0, 0}, 100, 17, 6, {0.3, 0.3, 0.9, 0.5}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 0, 0, 0, {0.3, 0.2, 0.1, 0.5}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 73, 0, 5, {1.0, 1.0, 1.0, 0.8}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 180, -15, 3, {0.6, 0.1, 0.1, 0.9}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 300, -22, 0, {0.1, 0.6, 0.1, 0.45}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 30, 900, 5, {0.0, 0.0, 0.5, 0.7}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 250, 700, 2, {0.5, 0.0, 0.5, 0.3}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 135, 20, 200, {0.5, 0.5, 0.0, 0.95}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 225, 9, 60, {0.25, 0.5, 0.75, 0.65}, {0, 0, 0, 0}, true},
+        // Parts of the layer cut at each side and in the middle.
+        {420, 260, 1.0, false, 0, false, {0, 0}, 20, 10, 4, {0.4, 0.2, 0.0, 0.8}, {0, 40, 150, 180}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 160, 10, 4, {0.4, 0.2, 0.0, 0.8}, {270, 30, 150, 200}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 80, 10, 7, {0.4, 0.2, 0.0, 0.8}, {50, 0, 300, 90}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 260, 10, 7, {0.4, 0.2, 0.0, 0.8}, {30, 170, 390, 90}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 110, 14, 5, {0.1, 0.3, 0.2, 0.55}, {0, 0, 140, 260}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 290, 14, 5, {0.1, 0.3, 0.2, 0.55}, {300, 0, 120, 260}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 340, 30, 10, {0.1, 0.3, 0.2, 0.55}, {0, 0, 420, 70}, true},
+        {420, 260, 1.0, true, 0, false, {0, 0}, 200, 30, 10, {0.1, 0.3, 0.2, 0.55}, {0, 200, 420, 60}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 135, 20, 15, {0.5, 0.5, 0.0, 0.95}, {60, 30, 250, 150}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 0, 0, 1.5, {0.3, 0.2, 0.1, 0.5}, {0, 100, 420, 60}, true},
+        {420, 260, 1.0, false, 0, false, {0, 0}, 45, 300, 3, {0.3, 0.2, 0.1, 0.5}, {100, 50, 200, 100}, true},
+        // Clips inside the layer on every side.
+        {420, 260, 1.0, false, 13, false, {0, 0}, 30, 25, 6, {0.3, 0.6, 0.2, 0.75}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 13, false, {0, 0}, 210, 25, 6, {0.3, 0.6, 0.2, 0.75}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, 40, false, {0, 0}, 100, 60, 0, {0.3, 0.6, 0.2, 0.75}, {30, 20, 300, 200}, true},
+        {420, 260, 1.0, true, 40, false, {0, 0}, 280, 60, 0, {0.3, 0.6, 0.2, 0.75}, {30, 20, 300, 200}, true},
+        {420, 260, 1.0, false, 13, false, {0, 0}, 210, 25, 6, {0.3, 0.6, 0.2, 0.75}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, true, 13, false, {0, 0}, 150, 25, 6, {0.3, 0.6, 0.2, 0.75}, {0, 0, 0, 0}, true},
+        // Translated contexts.
+        {420, 260, 1.0, true, 0, false, {7, -5}, 60, 9, 4, {0.7, 0.2, 0.4, 0.6}, {0, 0, 0, 0}, true},
+        {420, 260, 1.0, false, 0, false, {-3, 4}, 240, 9, 4, {0.7, 0.2, 0.4, 0.6}, {20, 10, 300, 200}, true},
+        // Large enough for every pass to split among threads.
+        {1700, 1000, 1.0, false, 0, false, {0, 0}, 300, 14, 6, {0.2, 0.1, 0.3, 0.7}, {0, 0, 0, 0}, true},
+        {1700, 1000, 1.0, true, 0, false, {0, 0}, 120, 25, 12, {0.2, 0.1, 0.3, 0.7}, {100, 80, 1500, 900}, true},
+        // Scale 2, and even maps at scale 0.5, are whole pixels; the plug-in's layers at scale
+        // 0.5 hold more pixels than the clip lets through.
+        {420, 260, 2.0, false, 0, false, {0, 0}, 315, 8, 4, {0.0, 0.3, 0.3, 0.6}, {0, 0, 0, 0}, true},
+        {420, 260, 2.0, true, 0, false, {0, 0}, 150, 11, 9, {0.0, 0.3, 0.3, 0.6}, {100, 60, 500, 300}, true},
+        {420, 260, 0.5, false, -1, false, {0, 0}, 200, 7, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, true},
+        {420, 260, 0.5, false, 0, true, {0, 0}, 180, 8, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, true},
+        {420, 260, 0.5, false, 0, true, {0, 0}, 90, 12, 3, {0.9, 0.1, 0.3, 0.8}, {0, 20, 420, 240}, true},
+        {420, 260, 0.5, true, 0, true, {0, 0}, 270, 20, 2, {0.9, 0.1, 0.3, 0.8}, {0, 0, 300, 200}, true},
+        // Half pixels at scale 0.5 go through the copy: odd offsets, odd sizes, odd clips.
+        {420, 260, 0.5, false, -1, false, {0, 0}, 90, 5, 0, {0.1, 0.1, 0.1, 0.25}, {20, 13, 150, 90}, false},
+        {420, 260, 0.5, true, -1, false, {0, 0}, 270, 11, 25, {0.05, 0.1, 0.2, 0.4}, {101, 0, 109, 77}, false},
+        {421, 261, 0.5, false, 0, true, {0, 0}, 180, 8, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, false},
+        {421, 260, 0.5, true, 0, true, {0, 0}, 180, 8, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, false},
+        {420, 260, 0.5, false, 1, true, {0, 0}, 180, 8, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, false},
+        {420, 261, 0.5, false, -1, false, {0, 0}, 180, 8, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, false},
+        {420, 261, 0.5, false, -1, false, {0, 1}, 180, 8, 3, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, false},
+        {420, 260, 0.5, true, -1, false, {0, 0}, 0, 7, 4, {0.2, 0.7, 0.3, 0.5}, {0, 0, 0, 0}, false},
+        {420, 260, 0.5, false, 0, true, {0, 0}, 180, 9, 4, {0.2, 0.7, 0.3, 0.5}, {0, 0, 0, 0}, false},
+        {420, 260, 1.0, true, 0, false, {0.5, 0}, 60, 9, 4, {0.7, 0.2, 0.4, 0.6}, {0, 0, 0, 0}, false},
     };
+    // clang-format on
+    int index = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " direction " << c.direction
-                                        << " softness " << c.softness << " cut " << c.cut[2]);
-        TextParamsBundle text;
-        text.enableDropShadow = true;
-        text.dropShadowDirection = c.direction;
-        text.dropShadowDistance = c.distance;
-        text.dropShadowSoftness = c.softness;
-        text.dropShadowColorR = c.colour[0];
-        text.dropShadowColorG = c.colour[1];
-        text.dropShadowColorB = c.colour[2];
-        text.dropShadowColorA = c.colour[3];
-        const int fullWidth = static_cast<int>(std::ceil(width * c.scale));
-        const int fullHeight = static_cast<int>(std::ceil(height * c.scale));
-        LayerWindow window = wholeLayer(fullWidth, fullHeight);
-        if (c.cut[2] > 0) {
-            window = LayerWindow{c.cut[0], c.cut[1], c.cut[2], c.cut[3], fullWidth, fullHeight};
-        }
-        std::vector<unsigned char> results[2];
-        for (int k = 0; k < 2; ++k) {
-            cairo_surface_t* target = createLayerSurface(window, c.scale, c.scale);
-            cairo_t* cr = cairo_create(target);
-            if (!c.unflipped) {
-                cairo_scale(cr, 1.0, -1.0);
-                cairo_translate(cr, 0.0, -height);
+        SCOPED_TRACE(testing::Message()
+                     << "case " << index++ << ": " << c.width << "x" << c.height << " scale "
+                     << c.scale << (c.unflipped ? " unflipped" : " flipped") << " direction "
+                     << c.direction << " distance " << c.distance << " softness " << c.softness
+                     << " clip " << c.clip << " cut " << c.cut[0] << "," << c.cut[1] << " "
+                     << c.cut[2] << "x" << c.cut[3]);
+        bool direct = false, plainDirect = false;
+        const std::vector<unsigned char> got = shadowedLayer(c, false, &direct);
+        const std::vector<unsigned char> expected = shadowedLayer(c, true, &plainDirect);
+        EXPECT_EQ(direct, c.direct);
+        ASSERT_FALSE(got.empty());
+        ASSERT_EQ(got.size(), expected.size());
+        std::size_t differing = 0, first = got.size();
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (got[i] != expected[i]) {
+                first = std::min(first, i);
+                ++differing;
             }
-            // Lines of text-like marks with gaps between them, of several alphas.
-            std::mt19937 random(static_cast<unsigned>(c.direction * 7 + c.softness * 3));
-            std::uniform_real_distribution<double> unit(0.0, 1.0);
-            for (int line = 0; line < 5; ++line) {
-                for (int i = 0; i < 14; ++i) {
-                    cairo_set_source_rgba(cr, unit(random), unit(random), unit(random),
-                                          i % 4 == 0 ? 1.0 : 0.2 + 0.8 * unit(random));
-                    cairo_rectangle(cr, 20 + i * 27 + unit(random) * 5, 25 + line * 45,
-                                    4 + unit(random) * 16, 10 + unit(random) * 18);
-                    cairo_fill(cr);
+        }
+        EXPECT_EQ(differing, 0u) << "first at byte " << first;
+    }
+}
+
+// Every pair of alphas of the layer's pixel and the pixel behind it, colour components at and
+// below them, and arbitrary words with components above their alpha: the shadow composite is
+// cairo's DEST_OVER byte for byte.
+TEST(ShadowComposite, BehindIsCairosDestOverForEveryAlphaPair) {
+    const int size = 256;
+    std::vector<std::uint32_t> layer(static_cast<std::size_t>(size) * size * 2);
+    std::vector<std::uint32_t> behind(layer.size());
+    std::mt19937 random(11);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t da = x, sa = y;
+            const std::size_t i = static_cast<std::size_t>(y) * size + x;
+            layer[i] = da << 24 | da << 16 | (da * y / 255) << 8 | (da * (255 - y) / 255);
+            behind[i] = sa << 24 | sa << 16 | (sa * x / 255) << 8 | (sa / 3);
+            // Anything at all, components above alpha included.
+            layer[i + layer.size() / 2] = random();
+            behind[i + layer.size() / 2] = random();
+        }
+    }
+    const int width = size, height = size * 2;
+    const int stride = 4 * width;
+    std::vector<std::uint32_t> expected = layer;
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(behind.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(target);
+
+    // Whole rows, and one pixel at a time.
+    for (int piece : {width, 1}) {
+        SCOPED_TRACE(piece);
+        std::vector<std::uint32_t> got = layer;
+        for (std::size_t i = 0; i < got.size(); i += piece) {
+            compositeBehindArgb32(reinterpret_cast<unsigned char*>(got.data() + i),
+                                  reinterpret_cast<const unsigned char*>(behind.data() + i), piece);
+        }
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i], expected[i])
+                << "layer " << std::hex << layer[i] << " behind " << behind[i];
+        }
+    }
+}
+
+// Coverage values on both sides of every rounding boundary of several colours, outside 0..1,
+// not numbers and infinite, with colour components above 1 and below 0: a shadow row holds
+// the bytes floatRowToArgb32 stores for the colour times each coverage value.
+TEST(ShadowComposite, ShadowRowIsTheStoredColourTimesTheCoverage) {
+    const double colours[][4] = {{1.0, 1.0, 1.0, 1.0},
+                                 {0.3, 0.6, 0.9, 0.75},
+                                 {0.05, 0.1, 0.15, 0.2},
+                                 {0.45, 0.3, 0.15, 0.9},
+                                 {0.0, 0.0, 0.0, 0.6},
+                                 {1.5, -0.2, 0.7, 1.2},
+                                 {1.0 / 3, 2.0 / 7, 0.999, 0.501}};
+    std::vector<float> coverage;
+    for (int j = 0; j <= 255; ++j) {
+        for (const auto& colour : colours) {
+            for (int c = 0; c < 4; ++c) {
+                const float product = static_cast<float>(colour[c]);
+                if (!(product > 0.0f)) {
+                    continue;
+                }
+                // The coverage whose product with the component lands on j + 0.5 after * 255.
+                float v = (j + 0.5f) / 255.0f / product;
+                for (int k = 0; k < 6; ++k) {
+                    v = std::nextafter(v, 0.0f);
+                }
+                for (int k = 0; k < 12; ++k, v = std::nextafter(v, 2.0f)) {
+                    coverage.push_back(v);
                 }
             }
-            if (k == 0) {
-                drawDropShadow(cr, text, c.unflipped, height);
-            } else {
-                plainDropShadow(cr, text, c.unflipped, height);
-            }
-            cairo_destroy(cr);
-            cairo_surface_flush(target);
-            const unsigned char* data = cairo_image_surface_get_data(target);
-            results[k].assign(
-                data, data + static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
-                                 cairo_image_surface_get_height(target));
-            cairo_surface_destroy(target);
         }
-        ASSERT_FALSE(results[0].empty());
-        EXPECT_TRUE(results[0] == results[1]);
+    }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 5000; ++i) {
+        coverage.push_back(unit(random));
+    }
+    for (float v : {0.0f, -0.0f, 1.0f, -0.5f, 1.5f, 1e-30f, 1e-45f, 0.99999994f, 1.0000001f,
+                    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+        coverage.push_back(v);
+    }
+    const int width = static_cast<int>(coverage.size());
+    for (const auto& colour : colours) {
+        SCOPED_TRACE(testing::Message()
+                     << colour[0] << " " << colour[1] << " " << colour[2] << " " << colour[3]);
+        std::vector<float> products(coverage.size() * 4);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                products[4 * x + c] = static_cast<float>(colour[c]) * coverage[x];
+            }
+        }
+        std::vector<unsigned char> expected(coverage.size() * 4), got(coverage.size() * 4);
+        floatRowToArgb32(products.data(), expected.data(), width);
+        shadowRowToArgb32(coverage.data(), got.data(), width, colour[0], colour[1], colour[2],
+                          colour[3]);
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(0, std::memcmp(&got[4 * x], &expected[4 * x], 4))
+                << "coverage " << coverage[x] << " at " << x;
+        }
     }
 }
