@@ -476,6 +476,52 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
     return layout;
 }
 
+// Device pixels around a layout's rectangles that antialiasing, hinting and filtering of colour
+// glyphs may still reach.
+constexpr double kDrawingMarginPixels = 4.0;
+
+// The part of the context's user space that lands on its target image surface within the clip,
+// and the margin (user units) that kDrawingMarginPixels and the stroke width take there; false
+// when that is not known.
+bool drawnArea(cairo_t* context, const TextParamsBundle& text, UserArea* area, double* margin) {
+    cairo_surface_t* target = cairo_get_target(context);
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return false;
+    }
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const double w = cairo_image_surface_get_width(target);
+    const double h = cairo_image_surface_get_height(target);
+    if (!(scaleX > 0.0) || !(scaleY > 0.0)) {
+        return false;
+    }
+    // Surface pixel p is device point d of the transformation with p = d * scale + offset.
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = ((corner & 1 ? w : 0.0) - offsetX) / scaleX;
+        double y = ((corner & 2 ? h : 0.0) - offsetY) / scaleY;
+        cairo_device_to_user(context, &x, &y);
+        x1 = corner ? std::min(x1, x) : x;
+        y1 = corner ? std::min(y1, y) : y;
+        x2 = corner ? std::max(x2, x) : x;
+        y2 = corner ? std::max(y2, y) : y;
+    }
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(context, &cx1, &cy1, &cx2, &cy2);
+    *area = UserArea{std::max(x1, cx1), std::max(y1, cy1), std::min(x2, cx2), std::min(y2, cy2)};
+
+    double mx = kDrawingMarginPixels / scaleX, my = 0.0;
+    double nx = 0.0, ny = kDrawingMarginPixels / scaleY;
+    cairo_device_to_user_distance(context, &mx, &my);
+    cairo_device_to_user_distance(context, &nx, &ny);
+    const double pixels = std::fabs(mx) + std::fabs(my) + std::fabs(nx) + std::fabs(ny);
+    const double stroke = text.enableTextStroke ? std::fabs(text.strokeWidth) : 0.0;
+    *margin = pixels + stroke;
+    return std::isfinite(*margin);
+}
+
 } // namespace
 
 void drawText(cairo_t* context, int width, int height, std::string message, TextParamsBundle text,
@@ -486,23 +532,32 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     const std::shared_ptr<TextLayout> kept =
         drawingLayout(context, width, height, message, text, bubble, &x, &y);
     TextLayout& layout = *kept;
+    // Paragraphs that cannot reach the target are not drawn.
+    UserArea area{0, 0, 0, 0};
+    double margin = 0.0;
+    const UserArea* drawn = drawnArea(context, text, &area, &margin) ? &area : nullptr;
 
     if (text.preColorPass) {
-        layout.forEachLayout(context, [context, x, y](PangoLayout* part, double dx, double dy) {
-            showColorGlyphs(context, part, x + dx, y + dy);
-        });
+        layout.forEachLayout(
+            context,
+            [context, x, y](PangoLayout* part, double dx, double dy) {
+                showColorGlyphs(context, part, x + dx, y + dy);
+            },
+            drawn, margin);
     }
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
-    layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
-        pango_cairo_show_layout(context, part);
-    });
+    layout.forEachLayout(
+        context,
+        [context](PangoLayout* part, double, double) { pango_cairo_show_layout(context, part); },
+        drawn, margin);
     // The outlines are only stroked.
     const bool stroked = text.enableTextStroke && !text.preColorPass;
     if (stroked) {
-        layout.forEachLayout(context, [context](PangoLayout* part, double, double) {
-            appendTextPath(context, part);
-        });
+        layout.forEachLayout(
+            context,
+            [context](PangoLayout* part, double, double) { appendTextPath(context, part); }, drawn,
+            margin);
     }
 
     if (!text.preColorPass) {

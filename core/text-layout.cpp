@@ -310,6 +310,25 @@ void TextLayout::prepareDrawing(cairo_t* cairoContext) {
     }
 }
 
+bool TextLayout::reaches(Part& part, double x, double y, const UserArea& area, double margin) {
+    if (!part.reachKnown) {
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(part.layout, &ink, &logical);
+        const int left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+        const int right = std::max(ink.x + ink.width, logical.x + logical.width);
+        const int bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+        part.reach = PangoRectangle{left, top, right - left, bottom - top};
+        part.reachKnown = true;
+    }
+    const double scale = 1.0 / PANGO_SCALE;
+    const double x1 = x + part.reach.x * scale - margin;
+    const double y1 = y + part.reach.y * scale - margin;
+    const double x2 = x + (static_cast<double>(part.reach.x) + part.reach.width) * scale + margin;
+    const double y2 = y + (static_cast<double>(part.reach.y) + part.reach.height) * scale + margin;
+    // Written so that a NaN anywhere keeps the part.
+    return !(x2 < area.x1 || x1 > area.x2 || y2 < area.y1 || y1 > area.y2);
+}
+
 PangoRectangle TextLayout::cursorPosition(int index) const {
     std::size_t i = 0;
     while (i + 1 < parts.size() && parts[i + 1].start <= index) {

@@ -14,6 +14,11 @@ inline constexpr const char* kParagraphLayoutsVariable = "PARVELIN_PARAGRAPH_LAY
 // Messages with fewer paragraphs are always one layout.
 inline constexpr int kParagraphLayoutsMinimum = 64;
 
+// A rectangle in a context's user space.
+struct UserArea {
+    double x1, y1, x2, y2;
+};
+
 // The message laid out from the record (pangoLayoutFromOfxParams) with the sizes and positions of
 // one Pango layout. Pango itemizes each paragraph of a layout after counting the characters in
 // front of it, so one layout of many paragraphs costs time quadratic in their number; a message
@@ -47,8 +52,11 @@ public:
     // becomes one layout).
     void prepareDrawing(cairo_t* context);
     // Calls draw for every layout with the current point moved to its origin, which lies
-    // (dx, dy) user units from the current point.
-    template <typename Draw> void forEachLayout(cairo_t* context, Draw draw);
+    // (dx, dy) user units from the current point. Given an area, a layout whose ink and logical
+    // rectangles, grown by margin user units on every side, lie wholly outside it is left out.
+    template <typename Draw>
+    void forEachLayout(cairo_t* context, Draw draw, const UserArea* area = nullptr,
+                       double margin = 0.0);
     // pango_layout_get_cursor_pos (strong position) for a byte index into the message.
     PangoRectangle cursorPosition(int index) const;
 
@@ -60,9 +68,13 @@ private:
         int start; // byte offset of the paragraph in the message
         int x;     // origin in the whole text's layout coordinates (Pango units)
         int y;
+        bool reachKnown = false;
+        PangoRectangle reach{0, 0, 0, 0}; // ink and logical rectangles together (Pango units)
     };
 
     void buildWhole(bool rebuild);
+    // True unless the part's reach, at its origin (x, y), misses the area grown by margin.
+    static bool reaches(Part& part, double x, double y, const UserArea& area, double margin);
     void keepOneLinePerLayout();
     void place();
 
@@ -75,16 +87,21 @@ private:
     std::vector<Part> parts;
 };
 
-template <typename Draw> void TextLayout::forEachLayout(cairo_t* cairoContext, Draw draw) {
+template <typename Draw>
+void TextLayout::forEachLayout(cairo_t* cairoContext, Draw draw, const UserArea* area,
+                               double margin) {
     if (parts.size() == 1) {
         draw(parts[0].layout, 0.0, 0.0);
         return;
     }
     double x0 = 0.0, y0 = 0.0;
     cairo_get_current_point(cairoContext, &x0, &y0);
-    for (const Part& part : parts) {
+    for (Part& part : parts) {
         const double dx = static_cast<double>(part.x) / PANGO_SCALE;
         const double dy = static_cast<double>(part.y) / PANGO_SCALE;
+        if (area && !reaches(part, x0 + dx, y0 + dy, *area, margin)) {
+            continue;
+        }
         cairo_move_to(cairoContext, x0 + dx, y0 + dy);
         draw(part.layout, dx, dy);
     }

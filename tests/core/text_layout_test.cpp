@@ -1,4 +1,5 @@
 #include "draw-measure.h"
+#include "layer-surface.h"
 #include "text-layout.h"
 #include "text_test_support.h"
 
@@ -152,6 +153,74 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
         EXPECT_EQ(layout.layoutCount() == 1, oneLayout) << c.name;
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
+    }
+}
+
+// The text as Render draws it on a part of the full layer: clipped to the W x H user area and
+// flipped, at the device scale. Pixels row by row, window.width * 4 bytes each.
+std::vector<unsigned char> drawnOnWindow(TextParamsBundle text, const BubbleParamsBundle& bubble,
+                                         const std::string& message, int w, int h,
+                                         const LayerWindow& window, double scale) {
+    cairo_surface_t* surface = createLayerSurface(window, scale, scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_clip(cr);
+    cairo_scale(cr, 1, -1);
+    cairo_translate(cr, 0, -h);
+    drawText(cr, w, h, message, text, bubble, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> bytes;
+    for (int r = 0; r < window.height; ++r) {
+        bytes.insert(bytes.end(), data + r * stride, data + r * stride + 4 * window.width);
+    }
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+// Drawn on a part of the layer, a message of many paragraphs leaves out the paragraphs that
+// cannot reach it, wide stroke included, and every pixel of the part is the whole layer's.
+TEST_F(ManyParagraphsTest, PartOfTheLayerHoldsTheWholeLayersPixels) {
+    text.fontSize = 9;
+    text.alignment = 1;
+    text.enableTextStroke = true;
+    text.strokeWidth = 30;
+    text.strokeA = 1.0;
+    text.underline = 1;
+    text.attrList = "40 900 foreground #00ff00\n";
+    const std::string message = numberedLines(120);
+    int w = 0, h = 0;
+    getFinalHeightWidth(text, bubble, message, &w, &h);
+    ASSERT_GT(h, 600);
+    for (const double scale : {1.0, 0.5}) {
+        const std::vector<unsigned char> whole =
+            drawnOnWindow(text, bubble, message, w, h, wholeLayer(w, h), scale);
+        const int sh = static_cast<int>(h * scale);
+        const LayerWindow windows[] = {
+            {0, 0, w, 40, w, h},         {0, sh / 2, w, 37, w, h},
+            {0, sh - 41, w, 41, w, h},   {w / 3, sh / 3, w / 4, 60, w, h},
+            {0, sh / 2 - 1, w, 1, w, h}, {5, 7, 30, 300, w, h},
+        };
+        for (const LayerWindow& window : windows) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", rows " << window.y << " to "
+                                            << window.y + window.height);
+            const std::vector<unsigned char> part =
+                drawnOnWindow(text, bubble, message, w, h, window, scale);
+            std::vector<unsigned char> expected;
+            for (int r = window.y; r < window.y + window.height; ++r) {
+                const auto* row = whole.data() + (static_cast<std::size_t>(r) * w + window.x) * 4;
+                expected.insert(expected.end(), row, row + 4 * window.width);
+            }
+            int worst = 0;
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                worst = std::max(worst, std::abs(int(part[i]) - int(expected[i])));
+            }
+            // cairo strokes wide outlines on a part of a layer up to one step differently.
+            EXPECT_LE(worst, 1);
+            EXPECT_NE(std::count(part.begin(), part.end(), 0), static_cast<long>(part.size()));
+        }
     }
 }
 
