@@ -410,6 +410,78 @@ void maskRowToArgb32(const float* m, unsigned char* row, int width, const float*
 #endif
 }
 
+// The coverage of an ARGB32 row: 1 where a pixel's alpha is not 0, else 0. True when any is 1.
+bool coverageOfArgb32Row(const unsigned char* row, float* coverage, int width) {
+    int x = 0;
+    std::uint32_t any = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128i anyAlpha = zero;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(row + 4 * static_cast<std::ptrdiff_t>(x)));
+        const __m128i alpha = _mm_srli_epi32(words, 24);
+        anyAlpha = _mm_or_si128(anyAlpha, alpha);
+        const __m128 transparent = _mm_castsi128_ps(_mm_cmpeq_epi32(alpha, zero));
+        _mm_storeu_ps(coverage + x, _mm_andnot_ps(transparent, one));
+    }
+    any = _mm_movemask_epi8(_mm_cmpeq_epi32(anyAlpha, zero)) != 0xffff ? 1u : 0u;
+#endif
+    for (; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, row + 4 * static_cast<std::ptrdiff_t>(x), sizeof word);
+        const std::uint32_t alpha = word >> 24;
+        any |= alpha;
+        coverage[x] = alpha != 0 ? 1.0f : 0.0f;
+    }
+    return any != 0;
+}
+
+// Four rows of n floats as the four channels of one row of n pixels, and back.
+void interleaveFourRows(const float* const* rows, float* quad, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 4 <= n; x += 4) {
+        __m128 r0 = _mm_loadu_ps(rows[0] + x), r1 = _mm_loadu_ps(rows[1] + x);
+        __m128 r2 = _mm_loadu_ps(rows[2] + x), r3 = _mm_loadu_ps(rows[3] + x);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        float* q = quad + 4 * static_cast<std::ptrdiff_t>(x);
+        _mm_storeu_ps(q, r0);
+        _mm_storeu_ps(q + 4, r1);
+        _mm_storeu_ps(q + 8, r2);
+        _mm_storeu_ps(q + 12, r3);
+    }
+#endif
+    for (; x < n; ++x) {
+        for (int k = 0; k < 4; ++k) {
+            quad[4 * static_cast<std::ptrdiff_t>(x) + k] = rows[k][x];
+        }
+    }
+}
+
+void deinterleaveFourRows(const float* quad, float* out, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 4 <= n; x += 4) {
+        const float* q = quad + 4 * static_cast<std::ptrdiff_t>(x);
+        __m128 p0 = _mm_loadu_ps(q), p1 = _mm_loadu_ps(q + 4);
+        __m128 p2 = _mm_loadu_ps(q + 8), p3 = _mm_loadu_ps(q + 12);
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        _mm_storeu_ps(out + x, p0);
+        _mm_storeu_ps(out + static_cast<std::ptrdiff_t>(n) + x, p1);
+        _mm_storeu_ps(out + 2 * static_cast<std::ptrdiff_t>(n) + x, p2);
+        _mm_storeu_ps(out + 3 * static_cast<std::ptrdiff_t>(n) + x, p3);
+    }
+#endif
+    for (; x < n; ++x) {
+        for (int k = 0; k < 4; ++k) {
+            out[static_cast<std::ptrdiff_t>(k) * n + x] =
+                quad[4 * static_cast<std::ptrdiff_t>(x) + k];
+        }
+    }
+}
+
 // The three box blurs of a pass direction: the same sums as three blurPass calls, in one
 // parallel region and with the rows kept in cache. source(row, buffer) gives the row to blur,
 // either stored elsewhere or written into buffer (n floats), or null for a row of zeros. Rows
@@ -454,29 +526,19 @@ void blurRowsThriceFrom(Source source, float* out, int n, int rowCount, const in
                 }
                 continue;
             }
-            float* quad = first.get();
             for (int k = 0; k < kLanes; ++k) {
-                const float* row = rows[k];
-                if (!row) {
-                    for (int x = 0; x < n; ++x) {
-                        quad[kLanes * x + k] = 0.0f;
-                    }
-                    continue;
-                }
-                for (int x = 0; x < n; ++x) {
-                    quad[kLanes * x + k] = row[x];
+                if (!rows[k]) {
+                    float* zeros = buffers.get() + static_cast<std::ptrdiff_t>(k) * n;
+                    std::memset(zeros, 0, sizeof(float) * n);
+                    rows[k] = zeros;
                 }
             }
+            float* quad = first.get();
+            interleaveFourRows(rows, quad, n);
             blurRow<float, kLanes>(quad, second.get(), n, radii[0]);
             blurRow<float, kLanes>(second.get(), quad, n, radii[1]);
             blurRow<float, kLanes>(quad, second.get(), n, radii[2]);
-            const float* blurred = second.get();
-            for (int x = 0; x < n; ++x) {
-#pragma GCC unroll 4
-                for (int k = 0; k < kLanes; ++k) {
-                    outRows[static_cast<std::ptrdiff_t>(k) * n + x] = blurred[kLanes * x + k];
-                }
-            }
+            deinterleaveFourRows(second.get(), outRows, n);
         }
     }
 }
@@ -602,11 +664,7 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
         if (bytes) {
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t word;
-                std::memcpy(&word, row + 4 * x, sizeof word);
-                m[x] = (word >> 24) != 0 ? 1.0f : 0.0f;
-            }
+            coverageOfArgb32Row(row, m, width);
         } else {
             const float* p = reinterpret_cast<const float*>(row);
             for (int x = 0; x < width; ++x) {
@@ -737,15 +795,7 @@ void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placeme
             return nullptr;
         }
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(source) * stride;
-        std::uint32_t any = 0;
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t word;
-            std::memcpy(&word, row + 4 * x, sizeof word);
-            const std::uint32_t alpha = word >> 24;
-            any |= alpha;
-            buffer[x] = alpha != 0 ? 1.0f : 0.0f;
-        }
-        return any != 0 ? buffer : nullptr;
+        return coverageOfArgb32Row(row, buffer, width) ? buffer : nullptr;
     };
     blurRowsThriceFrom(coverageRow, rows, width, maskHeight, radii);
     blurColumnsThrice(rows, mask, width, maskHeight, radii);
