@@ -314,16 +314,6 @@ template <typename T, int C> void blurRow(const T* src, T* dst, int n, int r) {
     }
 }
 
-bool allZeroBits(const float* values, int n) {
-    std::uint32_t any = 0;
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t bits;
-        std::memcpy(&bits, values + i, sizeof bits);
-        any |= bits;
-    }
-    return any == 0;
-}
-
 bool hasBits(float value, float reference) {
     std::uint32_t a, b;
     std::memcpy(&a, &value, sizeof a);
@@ -438,6 +428,17 @@ bool coverageOfArgb32Row(const unsigned char* row, float* coverage, int width) {
     return any != 0;
 }
 
+// The same for a row of float RGBA pixels: 1 where alpha is not <= 0 (NaN included).
+bool coverageOfFloatRow(const float* row, float* coverage, int width) {
+    bool any = false;
+    for (int x = 0; x < width; ++x) {
+        const bool covered = !(row[4 * static_cast<std::ptrdiff_t>(x) + 3] <= 0.0f);
+        any = any || covered;
+        coverage[x] = covered ? 1.0f : 0.0f;
+    }
+    return any;
+}
+
 // Four rows of n floats as the four channels of one row of n pixels, and back.
 void interleaveFourRows(const float* const* rows, float* quad, int n) {
     int x = 0;
@@ -543,15 +544,6 @@ void blurRowsThriceFrom(Source source, float* out, int n, int rowCount, const in
     }
 }
 
-void blurRowsThrice(const float* in, float* out, int n, int rowCount, const int* radii) {
-    blurRowsThriceFrom(
-        [in, n](long row, float*) -> const float* {
-            const float* p = in + row * static_cast<std::ptrdiff_t>(n);
-            return allZeroBits(p, n) ? nullptr : p;
-        },
-        out, n, rowCount, radii);
-}
-
 constexpr int columnStrip = 64;
 
 // One box blur down the columns [x0, x1) of an image width floats wide, edges extended: for
@@ -605,9 +597,9 @@ void blurColumns(const float* in, float* out, int width, int height, int r, int 
     }
 }
 
-// The three box blurs down the columns, from in to out through temp, a strip of columns at a
-// time; in is overwritten.
-void blurColumnsThrice(float* in, float* temp, int width, int height, const int* radii) {
+// The three box blurs down the columns of in into out, a strip of columns at a time, the second
+// one back into in, which is overwritten.
+void blurColumnsThrice(float* in, float* out, int width, int height, const int* radii) {
     const long strips = (width + columnStrip - 1) / columnStrip;
     const int threads = parallelThreads(static_cast<long>(width) * height);
 #pragma omp parallel num_threads(threads) if (threads > 1)
@@ -617,20 +609,11 @@ void blurColumnsThrice(float* in, float* temp, int width, int height, const int*
         for (long strip = share.begin; strip < share.end; ++strip) {
             const int x0 = static_cast<int>(strip * columnStrip);
             const int x1 = std::min(x0 + columnStrip, width);
-            blurColumns(in, temp, width, height, radii[0], x0, x1, acc);
-            blurColumns(temp, in, width, height, radii[1], x0, x1, acc);
-            blurColumns(in, temp, width, height, radii[2], x0, x1, acc);
+            blurColumns(in, out, width, height, radii[0], x0, x1, acc);
+            blurColumns(out, in, width, height, radii[1], x0, x1, acc);
+            blurColumns(in, out, width, height, radii[2], x0, x1, acc);
         }
     }
-}
-
-// The three box blurs along the rows and along the columns on one channel, in place; temp holds
-// as many floats as the image.
-void blurCoverage(float* mask, float* temp, int width, int height, float sigma) {
-    int radii[3];
-    sigma_to_box_radius(radii, sigma, 3);
-    blurRowsThrice(mask, temp, width, height, radii);
-    blurColumnsThrice(temp, mask, width, height, radii);
 }
 
 } // namespace
@@ -653,27 +636,24 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
 
     // The silhouette is the shadow colour times a coverage mask: 1 where the layer has any
     // alpha, 0 elsewhere. Blurring the mask and multiplying once gives the blur of the
-    // silhouette's four channels.
+    // silhouette's four channels. The coverage rows go straight into the first pass.
     const std::size_t count = static_cast<std::size_t>(width) * height;
+    ScratchBlock rowsBlock(count * sizeof(float));
     ScratchBlock maskBlock(count * sizeof(float));
-    ScratchBlock tempBlock(count * sizeof(float));
+    float* rows = rowsBlock.as<float>();
     float* mask = maskBlock.as<float>();
-    const int threads = parallelThreads(static_cast<long>(count));
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int y = 0; y < height; ++y) {
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    const auto coverageRow = [&](long y, float* buffer) -> const float* {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        float* m = mask + static_cast<std::ptrdiff_t>(y) * width;
-        if (bytes) {
-            coverageOfArgb32Row(row, m, width);
-        } else {
-            const float* p = reinterpret_cast<const float*>(row);
-            for (int x = 0; x < width; ++x) {
-                m[x] = !(p[4 * x + 3] <= 0.0f) ? 1.0f : 0.0f;
-            }
-        }
-    }
-
-    blurCoverage(mask, tempBlock.as<float>(), width, height, sigma);
+        const bool any =
+            bytes ? coverageOfArgb32Row(row, buffer, width)
+                  : coverageOfFloatRow(reinterpret_cast<const float*>(row), buffer, width);
+        return any ? buffer : nullptr;
+    };
+    blurRowsThriceFrom(coverageRow, rows, width, height, radii);
+    blurColumnsThrice(rows, mask, width, height, radii);
+    const int threads = parallelThreads(static_cast<long>(count));
 
     const ShadowColour colour(r, g, b, a);
 #pragma omp parallel num_threads(threads) if (threads > 1)
