@@ -318,22 +318,37 @@ bool directShadowPlacement(cairo_t* context, const LayerWindow& target, const La
 
 } // namespace
 
+namespace {
+
+// What drawDropShadow works from: the offset, the target's device scale, the part of the full
+// layer its copy holds, and whether the shadow goes straight behind the target (then placement
+// says where).
+struct DropShadowSetup {
+    int dx = 0, dy = 0;
+    double scaleX = 1.0, scaleY = 1.0;
+    LayerWindow copyWindow;
+    bool direct = false;
+    ShadowPlacement placement;
+};
+
+DropShadowSetup dropShadowSetup(cairo_t* context, const TextParamsBundle& text,
+                                bool unflippedTarget, int height) {
+    DropShadowSetup setup;
+    dropShadowOffset(text, &setup.dx, &setup.dy);
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_surface_get_device_scale(target, &setup.scaleX, &setup.scaleY);
+    const LayerWindow targetWindow = layerWindowOf(target);
+    setup.copyWindow = dropShadowCopyWindow(targetWindow, unflippedTarget, height, setup.scaleY);
+    setup.direct = directShadowPlacement(context, targetWindow, setup.copyWindow, unflippedTarget,
+                                         height, setup.dx, setup.dy, &setup.placement);
+    return setup;
+}
+
+} // namespace
+
 bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                         int height) {
-    if (!text.enableDropShadow) {
-        return false;
-    }
-    cairo_surface_t* target = cairo_get_target(context);
-    double scaleX = 1.0, scaleY = 1.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    const LayerWindow targetWindow = layerWindowOf(target);
-    const LayerWindow copyWindow =
-        dropShadowCopyWindow(targetWindow, unflippedTarget, height, scaleY);
-    int dx = 0, dy = 0;
-    dropShadowOffset(text, &dx, &dy);
-    ShadowPlacement placement;
-    return directShadowPlacement(context, targetWindow, copyWindow, unflippedTarget, height, dx, dy,
-                                 &placement);
+    return text.enableDropShadow && dropShadowSetup(context, text, unflippedTarget, height).direct;
 }
 
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
@@ -346,28 +361,19 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     const double alpha = text.dropShadowColorA;
     const double r = text.dropShadowColorR * alpha, g = text.dropShadowColorG * alpha,
                  b = text.dropShadowColorB * alpha;
-    int dx = 0, dy = 0;
-    dropShadowOffset(text, &dx, &dy);
-
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
-    double scaleX = 1.0, scaleY = 1.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    const LayerWindow targetWindow = layerWindowOf(target);
-    const LayerWindow copyWindow =
-        dropShadowCopyWindow(targetWindow, unflippedTarget, height, scaleY);
+    const DropShadowSetup setup = dropShadowSetup(context, text, unflippedTarget, height);
 
     // Whole-pixel maps: the shadow goes straight behind the target's pixels.
-    ShadowPlacement placement;
-    if (directShadowPlacement(context, targetWindow, copyWindow, unflippedTarget, height, dx, dy,
-                              &placement)) {
-        shadowBehindArgb32(target, placement, sigma, r, g, b, alpha);
+    if (setup.direct) {
+        shadowBehindArgb32(target, setup.placement, sigma, r, g, b, alpha);
         cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
         return;
     }
 
     // Painted over whole with SOURCE: no need to clear it first.
-    cairo_surface_t* copy = createLayerSurface(copyWindow, scaleX, scaleY, false);
+    cairo_surface_t* copy = createLayerSurface(setup.copyWindow, setup.scaleX, setup.scaleY, false);
     cairo_t* copyContext = cairo_create(copy);
     if (!unflippedTarget) {
         cairo_scale(copyContext, 1.0, -1.0);
@@ -382,7 +388,7 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_surface_flush(copy);
 
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
-    cairo_set_source_surface(context, copy, dx, dy);
+    cairo_set_source_surface(context, copy, setup.dx, setup.dy);
     cairo_paint(context);
 
     cairo_destroy(copyContext);
