@@ -142,11 +142,11 @@ PangoRectangle textPlacementExtents(cairo_t* context, TextLayout& layout,
     if (!textPlacementKey(context, text, message, &key)) {
         return layout.pixelExtents();
     }
-    if (const MeasureCache::Entry* known = measureCache().find(key)) {
-        return known->extents;
+    PangoRectangle logical{0, 0, 0, 0};
+    if (!keptTextPlacement(key, &logical)) {
+        logical = layout.pixelExtents();
+        keepTextPlacement(std::move(key), logical);
     }
-    const PangoRectangle logical = layout.pixelExtents();
-    measureCache().store(std::move(key), logical);
     return logical;
 }
 
@@ -158,6 +158,11 @@ bool keptTextPlacement(const TextMeasureKey& key, PangoRectangle* extents) {
     }
     *extents = known->extents;
     return true;
+}
+
+void keepTextPlacement(TextMeasureKey key, const PangoRectangle& extents) {
+    std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
+    measureCache().store(std::move(key), extents);
 }
 
 void setTailDelta(int width, int height, BubbleParamsBundle bubble) {

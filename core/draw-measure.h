@@ -38,6 +38,9 @@ bool textPlacementKey(cairo_t* context, const TextParamsBundle& text, const std:
 // True when the placement of that key is kept; extents receives it.
 bool keptTextPlacement(const TextMeasureKey& key, PangoRectangle* extents);
 
+// Keeps the placement of that key, as textPlacementExtents does.
+void keepTextPlacement(TextMeasureKey key, const PangoRectangle& extents);
+
 // Drops the kept measures and drawn layouts.
 void forgetTextMeasures();
 

@@ -444,10 +444,10 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
     PangoRectangle logical{0, 0, 0, 0};
     double& x = *originX;
     double& y = *originY;
-    if (keepable && keptTextPlacement(placementKey, &logical)) {
+    const bool placed = keepable && keptTextPlacement(placementKey, &logical);
+    if (placed) {
         textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
-        std::shared_ptr<TextLayout> kept =
-            keptDrawnLayout(DrawnLayoutKey{placementKey, text.preColorPass, x, y});
+        std::shared_ptr<TextLayout> kept = keptDrawnLayout(placementKey, text.preColorPass, x, y);
         if (kept) {
             kept->useContext(context);
             setTextColorSource(context, text);
@@ -464,8 +464,13 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
         drawTextGradient(context, width, height, text);
     }
     // Placed by the size in the record's font alone, before the attribute lists apply.
-    logical = textPlacementExtents(context, *layout, text, message);
-    textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
+    if (!placed) {
+        logical = layout->pixelExtents();
+        if (keepable) {
+            keepTextPlacement(placementKey, logical);
+        }
+        textLayoutOrigin(text, bubble, width, height, logical.width, logical.height, &x, &y);
+    }
     cairo_move_to(context, x, y);
 
     layout->setFontOptions();

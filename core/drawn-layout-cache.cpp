@@ -37,17 +37,19 @@ DrawnLayoutCache& drawnLayoutCache() {
 
 } // namespace
 
-bool DrawnLayoutKey::operator==(const DrawnLayoutKey& other) const {
-    return preColorPass == other.preColorPass && originX == other.originX &&
-           originY == other.originY && placement == other.placement;
+bool DrawnLayoutKey::matches(const TextMeasureKey& otherPlacement, bool otherPreColorPass, double x,
+                             double y) const {
+    return preColorPass == otherPreColorPass && originX == x && originY == y &&
+           placement == otherPlacement;
 }
 
-std::shared_ptr<TextLayout> keptDrawnLayout(const DrawnLayoutKey& key) {
+std::shared_ptr<TextLayout> keptDrawnLayout(const TextMeasureKey& placement, bool preColorPass,
+                                            double originX, double originY) {
     std::lock_guard<std::recursive_mutex> lock(textEngineMutex());
     DrawnLayoutCache& cache = drawnLayoutCache();
     cache.dropOtherConfigurations(currentFontConfigId());
     for (const DrawnLayoutCache::Entry& entry : cache.entries) {
-        if (entry.layout && entry.key == key) {
+        if (entry.layout && entry.key.matches(placement, preColorPass, originX, originY)) {
             return entry.layout;
         }
     }
