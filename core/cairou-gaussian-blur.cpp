@@ -817,3 +817,129 @@ void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placeme
     }
     cairo_surface_mark_dirty(surface);
 }
+
+namespace {
+
+// The grid cell on either side of a sample point along one axis and the weight of the second.
+struct SampleTap {
+    int first;
+    int second;
+    float weight;
+};
+
+// Outside the source span both taps weigh nothing.
+SampleTap sampleTap(long long pixel, double shift, int factor, int cells, double source1,
+                    double source2, bool* inside) {
+    const double point = static_cast<double>(pixel) + 0.5 + shift;
+    *inside = point >= source1 && point < source2;
+    const double u = point / factor - 0.5;
+    const double below = std::floor(u);
+    const double lo = std::min(std::max(below, 0.0), static_cast<double>(cells - 1));
+    const double hi = std::min(std::max(below + 1.0, 0.0), static_cast<double>(cells - 1));
+    const double weight = std::isfinite(u) ? u - below : 0.0;
+    return SampleTap{static_cast<int>(lo), static_cast<int>(hi), static_cast<float>(weight)};
+}
+
+} // namespace
+
+void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, int stride, int width,
+                        int height, bool binary, const int* radii,
+                        const CoarseShadowPlacement& placement, double r, double g, double b,
+                        double a) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || !alpha ||
+        width <= 0 || height <= 0 || placement.factor <= 0) {
+        return;
+    }
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    const bool bytes = format == CAIRO_FORMAT_ARGB32;
+    if (!bytes && (!layerFormatIsFloat() || format != layerSurfaceFormat())) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int targetWidth = cairo_image_surface_get_width(surface);
+    const int targetHeight = cairo_image_surface_get_height(surface);
+    const int targetStride = cairo_image_surface_get_stride(surface);
+    if (!data) {
+        return;
+    }
+
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    ScratchBlock rowsBlock(count * sizeof(float));
+    ScratchBlock maskBlock(count * sizeof(float));
+    float* rows = rowsBlock.as<float>();
+    float* mask = maskBlock.as<float>();
+    const float scale = binary ? 0.0f : 1.0f / 255.0f;
+    const auto coverageRow = [&](long y, float* buffer) -> const float* {
+        const unsigned char* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
+        unsigned any = 0;
+        for (int x = 0; x < width; ++x) {
+            any |= row[x];
+            buffer[x] = binary ? (row[x] != 0 ? 1.0f : 0.0f) : static_cast<float>(row[x]) * scale;
+        }
+        return any != 0 ? buffer : nullptr;
+    };
+    blurRowsThriceFrom(coverageRow, rows, width, height, radii);
+    blurColumnsThrice(rows, mask, width, height, radii);
+
+    const long long x1 = std::max(placement.clipX1, 0LL);
+    const long long x2 = std::min(placement.clipX2, static_cast<long long>(targetWidth));
+    const long long y1 = std::max(placement.clipY1, 0LL);
+    const long long y2 = std::min(placement.clipY2, static_cast<long long>(targetHeight));
+    if (x2 > x1 && y2 > y1) {
+        const int n = static_cast<int>(x2 - x1);
+        std::vector<SampleTap> columns(static_cast<std::size_t>(n));
+        std::vector<char> insideColumns(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            bool inside = false;
+            columns[i] = sampleTap(x1 + i, placement.shiftX, placement.factor, width,
+                                   placement.sourceX1, placement.sourceX2, &inside);
+            insideColumns[i] = inside;
+        }
+        const ShadowColour colour(r, g, b, a);
+        const int first = static_cast<int>(y1), end = static_cast<int>(y2);
+        const int threads = parallelThreads(static_cast<long>(n) * (end - first));
+#pragma omp parallel num_threads(threads) if (threads > 1)
+        {
+            std::vector<float> values(static_cast<std::size_t>(n));
+            std::vector<std::uint32_t> words(bytes ? static_cast<std::size_t>(n) : 0);
+            std::vector<float> pixels(bytes ? static_cast<std::size_t>(n) * 4 : 0);
+#pragma omp for schedule(static)
+            for (int y = first; y < end; ++y) {
+                bool insideRow = false;
+                const SampleTap tap = sampleTap(y, placement.shiftY, placement.factor, height,
+                                                placement.sourceY1, placement.sourceY2, &insideRow);
+                const float* top = mask + static_cast<std::ptrdiff_t>(tap.first) * width;
+                const float* bottom = mask + static_cast<std::ptrdiff_t>(tap.second) * width;
+                for (int i = 0; i < n; ++i) {
+                    if (!insideRow || !insideColumns[i]) {
+                        values[i] = 0.0f;
+                        continue;
+                    }
+                    const SampleTap& c = columns[i];
+                    const float upper = top[c.first] + c.weight * (top[c.second] - top[c.first]);
+                    const float lower =
+                        bottom[c.first] + c.weight * (bottom[c.second] - bottom[c.first]);
+                    values[i] = tap.weight == 0.0f ? upper : upper + tap.weight * (lower - upper);
+                }
+                unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * targetStride;
+                if (bytes) {
+                    maskRowToArgb32(values.data(), reinterpret_cast<unsigned char*>(words.data()),
+                                    n, colour.rgba, colour.words, pixels.data());
+                    compositeBehindArgb32(row + 4 * x1,
+                                          reinterpret_cast<const unsigned char*>(words.data()), n);
+                    continue;
+                }
+                float* out = reinterpret_cast<float*>(row) + 4 * x1;
+                for (int i = 0; i < n; ++i) {
+                    const float behind = 1.0f - out[4 * i + 3];
+#pragma GCC unroll 4
+                    for (int c = 0; c < 4; ++c) {
+                        out[4 * i + c] += colour.rgba[c] * values[i] * behind;
+                    }
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}

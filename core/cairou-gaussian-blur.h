@@ -38,6 +38,36 @@ struct ShadowPlacement {
 void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
                         double r, double g, double b, double a);
 
+// Where a shadow blurred on a coarse grid lands on a layer surface: surface pixel (x, y) takes
+// the blurred coverage at the grid point ((x + 0.5 + shiftX) / factor - 0.5, (y + 0.5 + shiftY) /
+// factor - 0.5), interpolated bilinearly with the grid's edges extended, inside the clip box
+// [clipX1, clipX2) x [clipY1, clipY2); none where the point (x + 0.5 + shiftX, y + 0.5 + shiftY)
+// (in pixels from the grid's corner) is outside [sourceX1, sourceX2) x [sourceY1, sourceY2).
+struct CoarseShadowPlacement {
+    int factor = 1;
+    double shiftX = 0.0;
+    double shiftY = 0.0;
+    double sourceX1 = 0.0;
+    double sourceY1 = 0.0;
+    double sourceX2 = 0.0;
+    double sourceY2 = 0.0;
+    long long clipX1 = 0;
+    long long clipY1 = 0;
+    long long clipX2 = 0;
+    long long clipY2 = 0;
+};
+
+// The shadow of a coverage grid composited behind the pixels of an ARGB32 or layer-format image
+// surface: the grid's 8-bit alpha (width x height, rows stride bytes apart) is the coverage, 1
+// wherever it is not 0 when binary is true, else its fraction of 255; it is blurred with the
+// three box radii as gaussblur_1 blurs, and the colour (premultiplied) times it goes behind the
+// surface's pixels as DEST_OVER does. With factor 1, binary coverage and whole-pixel shifts,
+// the values are those of shadowBehindArgb32 for the same coverage.
+void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, int stride, int width,
+                        int height, bool binary, const int* radii,
+                        const CoarseShadowPlacement& placement, double r, double g, double b,
+                        double a);
+
 // One row of a shadow: the colour (premultiplied) times each coverage value, stored as
 // floatRowToArgb32 stores those products.
 void shadowRowToArgb32(const float* coverage, unsigned char* out, int width, double r, double g,

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -346,6 +347,132 @@ DropShadowSetup dropShadowSetup(cairo_t* context, const TextParamsBundle& text,
 
 } // namespace
 
+namespace {
+
+// Full-resolution shadows and coverage grids stay within this many pixels or cells.
+constexpr long long kShadowBudgetPixels = 1LL << 22;
+
+const cairo_user_data_key_t wideShadowKey = {0};
+
+long long windowPixels(const LayerWindow& window) {
+    return window.empty() ? 0 : 1LL * window.width * window.height;
+}
+
+// Draws the text's glyphs and stroke again on another context with the same user space; with
+// opaque true in an opaque source wherever the original source leaves any alpha.
+using CoverageDraw = std::function<void(cairo_t*, bool opaque)>;
+
+// [first, end) of the full layer's columns (or rows) whose coverage reaches the target's
+// [start, start + size) shifted back by offset, grown by margin; at least one, at the nearest
+// edge of the layer when the span misses it.
+void coverageSpan(int start, int size, double offset, double margin, int full, int* first,
+                  int* end) {
+    const double lo = std::floor(start - offset - margin);
+    const double hi = std::ceil(start + size - offset + margin);
+    const double last = static_cast<double>(full);
+    *first = static_cast<int>(std::min(std::max(lo, 0.0), last - 1.0));
+    *end = static_cast<int>(std::min(std::max(hi, *first + 1.0), last));
+}
+
+// The drop shadow of a target marked by markWideDropShadow, from the coverage that draw puts on
+// a grid over the part of the full layer whose shadow lands on the target: whole pixels with
+// the silhouette's coverage while that part is within the budget, else cells of factor x
+// factor pixels holding the covered fraction, blurred with a sigma less the spread of the cells
+// and of the bilinear sampling. False, with nothing drawn, for transformations other than
+// translations with the copy's own flip.
+bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unflippedTarget,
+                        float sigma, double r, double g, double b, double alpha,
+                        const CoverageDraw& draw) {
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_matrix_t m;
+    cairo_get_matrix(context, &m);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || m.xx != 1.0 || m.yx != 0.0 ||
+        m.xy != 0.0 || (m.yy != 1.0 && m.yy != -1.0) || (m.yy < 0.0) == unflippedTarget ||
+        !(setup.scaleX > 0.0) || !(setup.scaleY > 0.0)) {
+        return false;
+    }
+    const LayerWindow t = layerWindowOf(target);
+    if (t.empty() || t.fullWidth <= 0 || t.fullHeight <= 0) {
+        return true;
+    }
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] + 2.0;
+    // The shadow on target pixel p is the blurred coverage at p - offset.
+    const double offsetX = setup.scaleX * setup.dx;
+    const double offsetY = setup.scaleY * m.yy * setup.dy;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    coverageSpan(t.x, t.width, offsetX, reach, t.fullWidth, &x0, &x1);
+    coverageSpan(t.y, t.height, offsetY, reach, t.fullHeight, &y0, &y1);
+    int factor = 1;
+    const double pixels = static_cast<double>(x1 - x0) * (y1 - y0);
+    if (pixels > kShadowBudgetPixels) {
+        factor = static_cast<int>(std::ceil(std::sqrt(pixels / kShadowBudgetPixels)));
+        // A cell more on every side for the sampling.
+        coverageSpan(t.x, t.width, offsetX, reach + 2.0 * factor, t.fullWidth, &x0, &x1);
+        coverageSpan(t.y, t.height, offsetY, reach + 2.0 * factor, t.fullHeight, &y0, &y1);
+        const double cellSigma = static_cast<double>(sigma) / factor;
+        sigma_to_box_radius(
+            radii, static_cast<float>(std::sqrt(std::max(cellSigma * cellSigma - 0.25, 1.0e-6))),
+            3);
+    }
+    const int cellsX = (x1 - x0 + factor - 1) / factor;
+    const int cellsY = (y1 - y0 + factor - 1) / factor;
+
+    cairo_surface_t* grid = cairo_image_surface_create(CAIRO_FORMAT_A8, cellsX, cellsY);
+    cairo_surface_set_device_scale(grid, setup.scaleX / factor, setup.scaleY / factor);
+    cairo_surface_set_device_offset(grid, -static_cast<double>(x0) / factor,
+                                    -static_cast<double>(y0) / factor);
+    cairo_t* gridContext = cairo_create(grid);
+    cairo_set_matrix(gridContext, &m);
+    draw(gridContext, factor > 1);
+    cairo_destroy(gridContext);
+    cairo_surface_flush(grid);
+
+    // The target's pixels inside the context's clip.
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(context, &cx1, &cy1, &cx2, &cy2);
+    const auto pixelX = [&](double x) { return setup.scaleX * (x + m.x0) - t.x; };
+    const auto pixelY = [&](double y) { return setup.scaleY * (m.yy * y + m.y0) - t.y; };
+    const auto edge = [](double p) {
+        return static_cast<long long>(std::min(std::max(std::ceil(p - 0.5), -1.0e9), 1.0e9));
+    };
+    CoarseShadowPlacement placement;
+    placement.factor = factor;
+    placement.shiftX = t.x - offsetX - x0;
+    placement.shiftY = t.y - offsetY - y0;
+    // Beyond the full layer the copy holds nothing.
+    placement.sourceX1 = -static_cast<double>(x0);
+    placement.sourceX2 = static_cast<double>(t.fullWidth) - x0;
+    placement.sourceY1 = -static_cast<double>(y0);
+    placement.sourceY2 = static_cast<double>(t.fullHeight) - y0;
+    placement.clipX1 = edge(std::min(pixelX(cx1), pixelX(cx2)));
+    placement.clipX2 = edge(std::max(pixelX(cx1), pixelX(cx2)));
+    placement.clipY1 = edge(std::min(pixelY(cy1), pixelY(cy2)));
+    placement.clipY2 = edge(std::max(pixelY(cy1), pixelY(cy2)));
+    if (cairo_surface_status(grid) == CAIRO_STATUS_SUCCESS) {
+        coarseShadowBehind(target, cairo_image_surface_get_data(grid),
+                           cairo_image_surface_get_stride(grid), cellsX, cellsY, factor == 1, radii,
+                           placement, r, g, b, alpha);
+    }
+    cairo_surface_destroy(grid);
+    return true;
+}
+
+void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                        int height, const CoverageDraw* coverage);
+
+} // namespace
+
+bool dropShadowAtReducedResolution(const LayerWindow& grown, const LayerWindow& exact) {
+    return windowPixels(grown) > std::max(2 * windowPixels(exact), kShadowBudgetPixels);
+}
+
+void markWideDropShadow(cairo_surface_t* surface) {
+    static char mark;
+    cairo_surface_set_user_data(surface, &wideShadowKey, &mark, nullptr);
+}
+
 bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                         int height) {
     return text.enableDropShadow && dropShadowSetup(context, text, unflippedTarget, height).direct;
@@ -353,6 +480,13 @@ bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unf
 
 void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                     int height) {
+    drawDropShadowWith(context, text, unflippedTarget, height, nullptr);
+}
+
+namespace {
+
+void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                        int height, const CoverageDraw* coverage) {
     if (!text.enableDropShadow) {
         return;
     }
@@ -364,6 +498,12 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
     const DropShadowSetup setup = dropShadowSetup(context, text, unflippedTarget, height);
+
+    if (coverage && cairo_surface_get_user_data(target, &wideShadowKey) &&
+        drawWideDropShadow(context, setup, unflippedTarget, sigma, r, g, b, alpha, *coverage)) {
+        cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
+        return;
+    }
 
     // Whole-pixel maps: the shadow goes straight behind the target's pixels.
     if (setup.direct) {
@@ -394,6 +534,8 @@ void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflipp
     cairo_destroy(copyContext);
     cairo_surface_destroy(copy);
 }
+
+} // namespace
 
 bool textCursorVisible(const TextParamsBundle& text) {
     const int rate = text.cursorBlinkRate;
@@ -487,6 +629,32 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
     return layout;
 }
 
+// An alpha as the 8-bit value a layer stores for it.
+int alphaByte(double alpha) {
+    return !(alpha > 0.0) ? 0 : alpha >= 1.0 ? 255 : static_cast<int>(alpha * 255.0 + 0.5);
+}
+
+// Whether glyphs drawn with the pattern leave any alpha: not for a solid colour or gradient
+// whose every alpha is stored as 0.
+bool leavesAlpha(cairo_pattern_t* pattern) {
+    double red = 0.0, green = 0.0, blue = 0.0, alpha = 0.0;
+    if (cairo_pattern_get_rgba(pattern, &red, &green, &blue, &alpha) == CAIRO_STATUS_SUCCESS) {
+        return alphaByte(alpha) > 0;
+    }
+    int stops = 0;
+    if (cairo_pattern_get_color_stop_count(pattern, &stops) == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < stops; ++i) {
+            double offset = 0.0;
+            cairo_pattern_get_color_stop_rgba(pattern, i, &offset, &red, &green, &blue, &alpha);
+            if (alphaByte(alpha) > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
 // Device pixels around a layout's rectangles that antialiasing, hinting and filtering of colour
 // glyphs may still reach.
 constexpr double kDrawingMarginPixels = 4.0;
@@ -572,8 +740,47 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     }
 
     if (!text.preColorPass) {
+        // The glyphs' source, for drawing them again under the shadow.
+        cairo_pattern_t* glyphSource = cairo_pattern_reference(cairo_get_source(context));
         drawTextStroke(context, text);
-        drawDropShadow(context, text, unflippedTarget, height);
+        const CoverageDraw coverage = [&](cairo_t* grid, bool opaque) {
+            cairo_rectangle(grid, 0, 0, width, height);
+            cairo_clip(grid);
+            UserArea gridArea{0, 0, 0, 0};
+            double gridMargin = 0.0;
+            const UserArea* reached =
+                drawnArea(grid, text, &gridArea, &gridMargin) ? &gridArea : nullptr;
+            cairo_move_to(grid, x, y);
+            if (!opaque || leavesAlpha(glyphSource)) {
+                if (opaque) {
+                    cairo_set_source_rgba(grid, 0.0, 0.0, 0.0, 1.0);
+                } else {
+                    cairo_set_source(grid, glyphSource);
+                }
+                layout.forEachLayout(
+                    grid,
+                    [grid](PangoLayout* part, double, double) {
+                        pango_cairo_show_layout(grid, part);
+                    },
+                    reached, gridMargin);
+            }
+            if (stroked) {
+                layout.forEachLayout(
+                    grid, [grid](PangoLayout* part, double, double) { appendTextPath(grid, part); },
+                    reached, gridMargin);
+                const double strokeAlpha = opaque && alphaByte(text.strokeA) > 0 ? 1.0 : 0.0;
+                if (opaque) {
+                    cairo_set_source_rgba(grid, 0.0, 0.0, 0.0, strokeAlpha);
+                } else {
+                    cairo_set_source_rgba(grid, text.strokeR, text.strokeG, text.strokeB,
+                                          text.strokeA);
+                }
+                cairo_set_line_width(grid, 0.5 * text.strokeWidth);
+                cairo_stroke(grid);
+            }
+        };
+        drawDropShadowWith(context, text, unflippedTarget, height, &coverage);
+        cairo_pattern_destroy(glyphSource);
         drawTextCursor(context, text, message, layout);
     }
 

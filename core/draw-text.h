@@ -2,6 +2,7 @@
 
 #include "BubbleParamsBundle.h"
 #include "TextParamsBundle.h"
+#include "layer-surface.h"
 
 #include <cairo.h>
 #include <pango/pango.h>
@@ -40,6 +41,17 @@ bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unf
 // part to be exact: the blur's reach and the shadow's offset at the device scale. 0 without a
 // shadow.
 int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY);
+
+// Whether the drop shadow on the part exact of a layer is drawn from the text drawn again over the
+// shadow's reach (markWideDropShadow) rather than through a layer grown by dropShadowReach: when
+// that grown part (grown) holds more pixels than twice exact and more than a budget of 4M pixels.
+bool dropShadowAtReducedResolution(const LayerWindow& grown, const LayerWindow& exact);
+
+// Makes drawText draw the drop shadow of a layer surface from the text drawn again over the part
+// of the full layer whose shadow lands on the surface, on a grid of whole pixels where that part
+// is within the budget and of coarser cells, blurred there and sampled back, otherwise: every
+// pixel of the surface gets the shadow, so the surface needs no margin for it.
+void markWideDropShadow(cairo_surface_t* surface);
 
 // When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
 // character offset counted from the end of the message.

@@ -122,7 +122,12 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     const bool brightened = r > 1.0 || g > 1.0 || b > 1.0;
 
     const LayerWindow bubbleWindow = layerWindow(0);
-    const LayerWindow textWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
+    // A shadow whose reach would grow the text layer past the budget is drawn from the text
+    // drawn again over that reach, so the layer holds only the part in the render area.
+    const LayerWindow exactWindow = layerWindow(0);
+    const LayerWindow reachWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
+    const bool wideShadow = dropShadowAtReducedResolution(reachWindow, exactWindow);
+    const LayerWindow textWindow = wideShadow ? exactWindow : reachWindow;
     const bool textDrawn = !text.disableText && !textWindow.empty();
     // The bubble waits for the text when both can go into the Output in one pass.
     const bool onePass = textDrawn && !brightened && compositesLayersInOnePass(*out);
@@ -142,6 +147,9 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 
     if (textDrawn) {
         SurfacePtr surface(createLayerSurface(textWindow, scaleX, scaleY));
+        if (wideShadow) {
+            markWideDropShadow(surface.get());
+        }
         ContextPtr context = createClippedContext(surface.get(), width, height);
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
