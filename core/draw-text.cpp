@@ -362,16 +362,16 @@ long long windowPixels(const LayerWindow& window) {
 // opaque true in an opaque source wherever the original source leaves any alpha.
 using CoverageDraw = std::function<void(cairo_t*, bool opaque)>;
 
-// [first, end) of the full layer's columns (or rows) whose coverage reaches the target's
-// [start, start + size) shifted back by offset, grown by margin; at least one, at the nearest
-// edge of the layer when the span misses it.
-void coverageSpan(int start, int size, double offset, double margin, int full, int* first,
-                  int* end) {
-    const double lo = std::floor(start - offset - margin);
-    const double hi = std::ceil(start + size - offset + margin);
-    const double last = static_cast<double>(full);
-    *first = static_cast<int>(std::min(std::max(lo, 0.0), last - 1.0));
-    *end = static_cast<int>(std::min(std::max(hi, *first + 1.0), last));
+// [first, end) of the columns (or rows) whose coverage reaches the target's [start, start + size)
+// shifted back by offset, grown by margin, within [lo, hi); at least one, at the nearest edge of
+// the range when the span misses it.
+void coverageSpan(int start, int size, double offset, double margin, double lo, double hi,
+                  int* first, int* end) {
+    const double low = std::floor(lo), high = std::max(std::ceil(hi), low + 1.0);
+    const double from = std::floor(start - offset - margin);
+    const double to = std::ceil(start + size - offset + margin);
+    *first = static_cast<int>(std::min(std::max(from, low), high - 1.0));
+    *end = static_cast<int>(std::min(std::max(to, *first + 1.0), high));
 }
 
 // The drop shadow of a target marked by markWideDropShadow, from the coverage that draw puts on
@@ -381,7 +381,7 @@ void coverageSpan(int start, int size, double offset, double margin, int full, i
 // and of the bilinear sampling. False, with nothing drawn, for transformations other than
 // translations with the copy's own flip.
 bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unflippedTarget,
-                        float sigma, double r, double g, double b, double alpha,
+                        int height, float sigma, double r, double g, double b, double alpha,
                         const CoverageDraw& draw) {
     cairo_surface_t* target = cairo_get_target(context);
     cairo_matrix_t m;
@@ -401,16 +401,25 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     // The shadow on target pixel p is the blurred coverage at p - offset.
     const double offsetX = setup.scaleX * setup.dx;
     const double offsetY = setup.scaleY * m.yy * setup.dy;
+    // The rows the copy holds: the full layer's, flipped about the drawing's height when the
+    // context is flipped; beyond them the copy holds nothing.
+    const double flip = static_cast<double>(height) * setup.scaleY;
+    const double rowsLo = unflippedTarget ? 0.0 : flip - t.fullHeight;
+    const double rowsHi = unflippedTarget ? static_cast<double>(t.fullHeight) : flip;
+    if (!std::isfinite(rowsLo) || !std::isfinite(rowsHi) || !(std::fabs(rowsLo) < 1.0e9) ||
+        !(std::fabs(rowsHi) < 1.0e9)) {
+        return false;
+    }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    coverageSpan(t.x, t.width, offsetX, reach, t.fullWidth, &x0, &x1);
-    coverageSpan(t.y, t.height, offsetY, reach, t.fullHeight, &y0, &y1);
+    coverageSpan(t.x, t.width, offsetX, reach, 0.0, t.fullWidth, &x0, &x1);
+    coverageSpan(t.y, t.height, offsetY, reach, rowsLo, rowsHi, &y0, &y1);
     int factor = 1;
     const double pixels = static_cast<double>(x1 - x0) * (y1 - y0);
     if (pixels > kShadowBudgetPixels) {
         factor = static_cast<int>(std::ceil(std::sqrt(pixels / kShadowBudgetPixels)));
         // A cell more on every side for the sampling.
-        coverageSpan(t.x, t.width, offsetX, reach + 2.0 * factor, t.fullWidth, &x0, &x1);
-        coverageSpan(t.y, t.height, offsetY, reach + 2.0 * factor, t.fullHeight, &y0, &y1);
+        coverageSpan(t.x, t.width, offsetX, reach + 2.0 * factor, 0.0, t.fullWidth, &x0, &x1);
+        coverageSpan(t.y, t.height, offsetY, reach + 2.0 * factor, rowsLo, rowsHi, &y0, &y1);
         const double cellSigma = static_cast<double>(sigma) / factor;
         sigma_to_box_radius(
             radii, static_cast<float>(std::sqrt(std::max(cellSigma * cellSigma - 0.25, 1.0e-6))),
@@ -444,8 +453,8 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     // Beyond the full layer the copy holds nothing.
     placement.sourceX1 = -static_cast<double>(x0);
     placement.sourceX2 = static_cast<double>(t.fullWidth) - x0;
-    placement.sourceY1 = -static_cast<double>(y0);
-    placement.sourceY2 = static_cast<double>(t.fullHeight) - y0;
+    placement.sourceY1 = rowsLo - y0;
+    placement.sourceY2 = rowsHi - y0;
     placement.clipX1 = edge(std::min(pixelX(cx1), pixelX(cx2)));
     placement.clipX2 = edge(std::max(pixelX(cx1), pixelX(cx2)));
     placement.clipY1 = edge(std::min(pixelY(cy1), pixelY(cy2)));
@@ -500,7 +509,8 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     const DropShadowSetup setup = dropShadowSetup(context, text, unflippedTarget, height);
 
     if (coverage && cairo_surface_get_user_data(target, &wideShadowKey) &&
-        drawWideDropShadow(context, setup, unflippedTarget, sigma, r, g, b, alpha, *coverage)) {
+        drawWideDropShadow(context, setup, unflippedTarget, height, sigma, r, g, b, alpha,
+                           *coverage)) {
         cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
         return;
     }

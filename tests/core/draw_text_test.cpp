@@ -444,6 +444,46 @@ TEST(DegreesToRadians, Values) {
     EXPECT_DOUBLE_EQ(degreesToRadians(0.0), 0.0);
 }
 
+// The plug-in's choice for a 1920 x 1080 frame: a shadow whose reach would grow the text layer
+// past the budget is drawn from the text drawn again; the softness of the reference frames and of
+// the window tests, and distances up to 150 at softness 2, keep the layer grown by the reach.
+TEST(WideDropShadow, OnlyShadowsReachingPastTheBudgetAreDrawnAgain) {
+    struct Case {
+        const char* name;
+        int layerWidth, layerHeight;
+        double x1, y1; // where the layer's corner lands in the frame
+        double softness, distance, direction, scale;
+        bool wide;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"reference frame, softness 6", 700, 300, 600, 400, 6, -10, 90, 1.0, false},
+        {"reference frame at half scale", 700, 300, 300, 200, 6, -10, 90, 0.5, false},
+        {"window test, softness 7, off the edge", 1400, 400, 1500, 900, 7, 14, 300, 1.0, false},
+        {"distance 150, softness 2, off every edge", 3000, 1600, -500, -300, 2, 150, 45, 1.0, false},
+        {"a layer larger than the frame, softness 6", 4000, 1800, -1000, -300, 6, 10, 90, 1.0, false},
+        {"softness 300 on a layer larger than the frame", 4000, 1800, -1000, -300, 300, 10, 90, 1.0, true},
+        {"distance 3000 on a layer larger than the frame", 6000, 1800, -2000, -300, 4, 3000, 0, 1.0, true},
+        {"softness 10000 on a small layer", 600, 200, 600, 400, 10000, 5000, 90, 1.0, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextParamsBundle text;
+        text.enableDropShadow = true;
+        text.dropShadowSoftness = c.softness;
+        text.dropShadowDistance = c.distance;
+        text.dropShadowDirection = c.direction;
+        const int reach = dropShadowReach(text, c.scale, c.scale);
+        const auto window = [&](int margin) {
+            return layerWindowOver(c.layerWidth, c.layerHeight, c.x1 * c.scale, c.y1 * c.scale, 0,
+                                   0, static_cast<int>(1920 * c.scale),
+                                   static_cast<int>(1080 * c.scale), margin);
+        };
+        EXPECT_EQ(dropShadowAtReducedResolution(window(reach), window(0)), c.wide);
+    }
+}
+
 TEST_F(DrawTextTest, DropShadowCoversTheWholeScaledSurface) {
     // A half-resolution surface: 240 x 240 in the drawing space, 120 x 120 pixels.
     bubble.leftExpansion = bubble.topExpansion = 160;
