@@ -132,6 +132,16 @@ void setUpFrame(ofxtest::Instance& instance, const std::string& message) {
     instance.setParam("enableDropShadow", true);
 }
 
+// The frame of the table with a message at a font size and a drop shadow of that softness and
+// distance.
+void wideShadow(ofxtest::Instance& instance, const std::string& message, double fontSize,
+                double softness, double distance) {
+    setUpFrame(instance, message);
+    instance.setParam("fontSize", fontSize);
+    instance.setParam("dropShadowSoftness", softness);
+    instance.setParam("dropShadowDistance", distance);
+}
+
 struct Row {
     const char* name;
     int width, height;
@@ -230,6 +240,22 @@ void printTable(int runs, const std::vector<std::string>& skipped) {
          [](ofxtest::Instance& i) {
              setUpFrame(i, "Hi");
              i.setParam("fontSize", 10000.0);
+         }},
+        // The widest shadows and the largest font: memory and time bounded by the frame.
+        {"font 10000, softness 10000", 1920, 1080,
+         [](ofxtest::Instance& i) { wideShadow(i, kDefaultMessage, 10000, 10000, 0); }},
+        {"font 3000, softness 10000, distance 5000", 1920, 1080,
+         [](ofxtest::Instance& i) { wideShadow(i, kDefaultMessage, 3000, 10000, 5000); }},
+        {"font 10000, softness 400, distance 1e6", 1920, 1080,
+         [](ofxtest::Instance& i) { wideShadow(i, kDefaultMessage, 10000, 400, 1.0e6); }},
+        {"\"Hello\" font 1500, softness 300", 1920, 1080,
+         [](ofxtest::Instance& i) { wideShadow(i, "Hello", 1500, 300, 200); }},
+        {"\"Hello\" font 10000, softness 10000", 1920, 1080,
+         [](ofxtest::Instance& i) { wideShadow(i, "Hello", 10000, 10000, 0); }},
+        {"font 10000, no shadow", 1920, 1080,
+         [](ofxtest::Instance& i) {
+             wideShadow(i, kDefaultMessage, 10000, 0, 0);
+             i.setParam("enableDropShadow", false);
          }},
         {"layers off, 1080p (host, clear and copy)", 1920, 1080,
          [](ofxtest::Instance& i) {
