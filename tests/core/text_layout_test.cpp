@@ -1,3 +1,4 @@
+#include "draw-layout.h"
 #include "draw-measure.h"
 #include "layer-surface.h"
 #include "text-layout.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // Bytes that Pango's layouts count with g_utf8_strlen: this definition stands in for glib's in
@@ -153,6 +155,44 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
         EXPECT_EQ(layout.layoutCount() == 1, oneLayout) << c.name;
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
+    }
+}
+
+// Lines "café N": the é takes bytes 3 and 4 of each line; lines 0 to 9 are 8 bytes apart,
+// the next ones 9.
+std::string cafeLines(int count) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        message += (i > 0 ? "\n" : "") + std::string("caf\xC3\xA9 ") + std::to_string(i);
+    }
+    return message;
+}
+
+// An overline of none is no overline: the frame is the one without it, in one layout or many.
+TEST_F(ManyParagraphsTest, OverlineNoneDrawsAsNoOverline) {
+    text.fontSize = 12;
+    const std::string shortMessage = "ab cd", lines = cafeLines(70);
+    const struct {
+        const std::string* message;
+        const char* attrList;
+        const char* without;
+    } cases[] = {
+        {&shortMessage, "0 1 overline none", ""},
+        {&shortMessage, "0 1 overline none\n3 5 overline single", "3 5 overline single"},
+        {&lines, "0 1 overline none\n10 400 overline none\n20 30 weight bold", "20 30 weight bold"},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneLayout : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.attrList << (oneLayout ? ", one layout" : ""));
+            int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+            text.attrList = c.without;
+            const std::vector<unsigned char> expected = pixels(*c.message, oneLayout, &w1, &h1);
+            text.attrList = c.attrList;
+            const std::vector<unsigned char> drawn = pixels(*c.message, oneLayout, &w2, &h2);
+            EXPECT_EQ(w2, w1);
+            EXPECT_EQ(h2, h1);
+            EXPECT_TRUE(drawn == expected);
+        }
     }
 }
 
