@@ -120,11 +120,28 @@ std::string escapeXmlCharacterData(const std::string& text) {
     return escaped;
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+// Every placeholder of the text replaced by the value in one pass from the front, so a value that
+// holds a placeholder is inserted as it is.
+std::string fillPlaceholders(const std::string& text, const std::string& value) {
+    const std::string placeholders[] = {kFamilyPlaceholder, kPreferPlaceholder};
+    std::size_t next[] = {text.find(placeholders[0]), text.find(placeholders[1])};
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    while (true) {
+        const int k = next[1] < next[0] ? 1 : 0;
+        if (next[k] == std::string::npos) {
+            break;
+        }
+        result.append(text, from, next[k] - from).append(value);
+        from = next[k] + placeholders[k].size();
+        for (int i = 0; i < 2; ++i) {
+            if (next[i] != std::string::npos && next[i] < from) {
+                next[i] = text.find(placeholders[i], from);
+            }
+        }
     }
+    return result.append(text, from, std::string::npos);
 }
 
 bool fontConfigReuseEnabled() {
@@ -297,11 +314,7 @@ std::string fontsConfWithEmojiFamily(const std::string& text, std::string family
     if (family.empty()) {
         family = getDefaultSytemEmojiFont(config);
     }
-    const std::string escaped = escapeXmlCharacterData(family);
-    std::string result = text;
-    replaceAll(result, kFamilyPlaceholder, escaped);
-    replaceAll(result, kPreferPlaceholder, escaped);
-    return result;
+    return fillPlaceholders(text, escapeXmlCharacterData(family));
 }
 
 void setFCSettings(const std::string& bundleRoot, const std::string& text,

@@ -13,7 +13,7 @@ const std::string& builtinFontsConfTemplate();
 // The whole content of the bundle's fonts.conf, or the built-in template when it cannot be opened.
 std::string fcFileAsStr(std::string bundleRoot);
 
-// The fontconfig text with both placeholders replaced by the emoji family, written as XML
+// The fontconfig text with each placeholder replaced once by the emoji family, written as XML
 // character data. An empty family is replaced by the configuration's default emoji font.
 std::string fontsConfWithEmojiFamily(const std::string& text, std::string family,
                                      const Json::Value& config);

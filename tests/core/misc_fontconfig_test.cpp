@@ -105,6 +105,31 @@ TEST(FontsConfWithEmojiFamily, FillsBothPlaceholders) {
     EXPECT_EQ(fontsConfWithEmojiFamily("<fontconfig/>", "X", Json::Value()), "<fontconfig/>");
 }
 
+TEST(FontsConfWithEmojiFamily, FillsEachPlaceholderOnceWhateverTheFamilyHolds) {
+    const struct {
+        const char* text;
+        const char* family;
+        const char* filled;
+    } cases[] = {
+        {"[%FAMILY_REPLACE%|%PREFER_REPLACE%]", "X%PREFER_REPLACE%Y",
+         "[X%PREFER_REPLACE%Y|X%PREFER_REPLACE%Y]"},
+        {"[%PREFER_REPLACE%|%FAMILY_REPLACE%]", "X%FAMILY_REPLACE%Y",
+         "[X%FAMILY_REPLACE%Y|X%FAMILY_REPLACE%Y]"},
+        {"%PREFER_REPLACE%%FAMILY_REPLACE%", "%FAMILY_REPLACE%%PREFER_REPLACE%",
+         "%FAMILY_REPLACE%%PREFER_REPLACE%%FAMILY_REPLACE%%PREFER_REPLACE%"},
+        {"%FAMILY_REPLACE%PREFER_REPLACE%", "a", "aPREFER_REPLACE%"},
+        {"%FAMILY_REPLACE", "%PREFER_REPLACE%", "%FAMILY_REPLACE"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fontsConfWithEmojiFamily(c.text, c.family, {}), c.filled) << c.family;
+    }
+    const std::string family = "X%PREFER_REPLACE%Y";
+    const std::string filled = fontsConfWithEmojiFamily(builtinFontsConfTemplate(), family, {});
+    EXPECT_NE(filled.find("<alias binding=\"same\"><family>" + family + "</family>"),
+              std::string::npos);
+    EXPECT_NE(filled.find("<prefer><family>" + family + "</family>"), std::string::npos);
+}
+
 TEST_F(FontConfiguration, XmlSpecialFamilyNamesGiveWellFormedXml) {
     for (const std::string family : {"Fish & Chips", "<Emoji>", "Quote \" ' Mix", "$& \\1"}) {
         const std::string filled = fontsConfWithEmojiFamily(kPlaceholderText, family, {});
