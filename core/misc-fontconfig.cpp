@@ -144,6 +144,12 @@ std::string fillPlaceholders(const std::string& text, const std::string& value) 
     return result.append(text, from, std::string::npos);
 }
 
+// An empty name means the default; a very long one cannot name a font, and fontconfig would
+// compare it on every font lookup.
+bool usableEmojiFamily(const std::string& family) {
+    return !family.empty() && family.size() <= kLongestEmojiFamilyName;
+}
+
 bool fontConfigReuseEnabled() {
     const char* value = std::getenv(kFontConfigReuseVariable);
     return !value || std::string(value) != "0";
@@ -311,7 +317,7 @@ std::string fcFileAsStr(std::string bundleRoot) {
 
 std::string fontsConfWithEmojiFamily(const std::string& text, std::string family,
                                      const Json::Value& config) {
-    if (family.empty()) {
+    if (!usableEmojiFamily(family)) {
         family = getDefaultSytemEmojiFont(config);
     }
     return fillPlaceholders(text, escapeXmlCharacterData(family));
@@ -322,7 +328,7 @@ void setFCSettings(const std::string& bundleRoot, const std::string& text,
     // A family name can make the text unparsable (for example "--" where the text has a
     // placeholder inside a comment); the text with the default family is used then.
     const std::string defaultFamily = getDefaultSytemEmojiFont(config);
-    fontConfigCache().install(bundleRoot, text, family.empty() ? defaultFamily : family,
+    fontConfigCache().install(bundleRoot, text, usableEmojiFamily(family) ? family : defaultFamily,
                               defaultFamily);
 }
 
