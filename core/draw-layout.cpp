@@ -26,7 +26,22 @@ gboolean findFirstOfType(PangoAttribute* attribute, gpointer data) {
     return FALSE;
 }
 
+gboolean isOverlineNone(PangoAttribute* attribute, gpointer) {
+    return attribute->klass->type == PANGO_ATTR_OVERLINE &&
+           reinterpret_cast<PangoAttrInt*>(attribute)->value != PANGO_OVERLINE_SINGLE;
+}
+
 } // namespace
+
+PangoAttrList* attrListFromString(const char* description) {
+    PangoAttrList* list = pango_attr_list_from_string(description);
+    if (list) {
+        if (PangoAttrList* removed = pango_attr_list_filter(list, isOverlineNone, nullptr)) {
+            pango_attr_list_unref(removed);
+        }
+    }
+    return list;
+}
 
 PangoLayout* pangoLayoutFromOfxParams(cairo_t* context, std::string message,
                                       TextParamsBundle text) {
@@ -125,7 +140,7 @@ PangoAttrList* layoutAttrListFromOfxParams(const TextParamsBundle& text, bool re
     if (text.attrList.empty()) {
         return list;
     }
-    if (PangoAttrList* parsed = pango_attr_list_from_string(text.attrList.c_str())) {
+    if (PangoAttrList* parsed = attrListFromString(text.attrList.c_str())) {
         mergePangoAttributeLists(list, parsed);
         pango_attr_list_unref(parsed);
     }

@@ -41,8 +41,14 @@ void removeAllAttrsOfType(PangoAttrList** listRef, PangoAttrType type);
 // Filter for pango_attr_list_filter: true for every attribute other than data.
 gboolean _ptrAttrFilter(PangoAttribute* attribute, gpointer data);
 
+// An attribute list in Pango's text form (pango_attr_list_from_string), null when it does not
+// parse. Overline attributes other than a single overline are left out: they mean no overline,
+// and Pango 1.50 aborts on them when it lays the text out.
+PangoAttrList* attrListFromString(const char* description);
+
 // The attribute list a layout of the record gets: the whole-text list with the record's
-// per-range attrList merged over it (an attrList that does not parse adds nothing) and, when
+// per-range attrList (attrListFromString) merged over it (an attrList that does not parse adds
+// nothing) and, when
 // removePreColorAttrs is set and the record is the pre-colour copy with an attrList, without
 // foreground and background colours and alphas. May be null (no attributes).
 PangoAttrList* layoutAttrListFromOfxParams(const TextParamsBundle& text, bool removePreColorAttrs);

@@ -164,6 +164,11 @@ void drawTextStroke(cairo_t* context, const TextParamsBundle& text) {
 
 namespace {
 
+// 0 for what is not above 0 (NaN included), 1 for what is above 1.
+double unitInterval(double value) {
+    return value > 0 ? (value < 1 ? value : 1) : 0;
+}
+
 float dropShadowSigma(const TextParamsBundle& text) {
     // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
     return text.dropShadowSoftness <= 0
@@ -500,10 +505,12 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
         return;
     }
     const float sigma = dropShadowSigma(text);
-    // The silhouette is premultiplied.
-    const double alpha = text.dropShadowColorA;
-    const double r = text.dropShadowColorR * alpha, g = text.dropShadowColorG * alpha,
-                 b = text.dropShadowColorB * alpha;
+    // The silhouette is premultiplied; each component is limited to 0..1 first, as cairo limits
+    // the colours it is given.
+    const double alpha = unitInterval(text.dropShadowColorA);
+    const double r = unitInterval(text.dropShadowColorR) * alpha,
+                 g = unitInterval(text.dropShadowColorG) * alpha,
+                 b = unitInterval(text.dropShadowColorB) * alpha;
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
     const DropShadowSetup setup = dropShadowSetup(context, text, unflippedTarget, height);

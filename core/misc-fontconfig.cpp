@@ -120,11 +120,34 @@ std::string escapeXmlCharacterData(const std::string& text) {
     return escaped;
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+// Every placeholder of the text replaced by the value in one pass from the front, so a value that
+// holds a placeholder is inserted as it is.
+std::string fillPlaceholders(const std::string& text, const std::string& value) {
+    const std::string placeholders[] = {kFamilyPlaceholder, kPreferPlaceholder};
+    std::size_t next[] = {text.find(placeholders[0]), text.find(placeholders[1])};
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    while (true) {
+        const int k = next[1] < next[0] ? 1 : 0;
+        if (next[k] == std::string::npos) {
+            break;
+        }
+        result.append(text, from, next[k] - from).append(value);
+        from = next[k] + placeholders[k].size();
+        for (int i = 0; i < 2; ++i) {
+            if (next[i] != std::string::npos && next[i] < from) {
+                next[i] = text.find(placeholders[i], from);
+            }
+        }
     }
+    return result.append(text, from, std::string::npos);
+}
+
+// An empty name means the default; a very long one cannot name a font, and fontconfig would
+// compare it on every font lookup.
+bool usableEmojiFamily(const std::string& family) {
+    return !family.empty() && family.size() <= kLongestEmojiFamilyName;
 }
 
 bool fontConfigReuseEnabled() {
@@ -294,14 +317,10 @@ std::string fcFileAsStr(std::string bundleRoot) {
 
 std::string fontsConfWithEmojiFamily(const std::string& text, std::string family,
                                      const Json::Value& config) {
-    if (family.empty()) {
+    if (!usableEmojiFamily(family)) {
         family = getDefaultSytemEmojiFont(config);
     }
-    const std::string escaped = escapeXmlCharacterData(family);
-    std::string result = text;
-    replaceAll(result, kFamilyPlaceholder, escaped);
-    replaceAll(result, kPreferPlaceholder, escaped);
-    return result;
+    return fillPlaceholders(text, escapeXmlCharacterData(family));
 }
 
 void setFCSettings(const std::string& bundleRoot, const std::string& text,
@@ -309,7 +328,7 @@ void setFCSettings(const std::string& bundleRoot, const std::string& text,
     // A family name can make the text unparsable (for example "--" where the text has a
     // placeholder inside a comment); the text with the default family is used then.
     const std::string defaultFamily = getDefaultSytemEmojiFont(config);
-    fontConfigCache().install(bundleRoot, text, family.empty() ? defaultFamily : family,
+    fontConfigCache().install(bundleRoot, text, usableEmojiFamily(family) ? family : defaultFamily,
                               defaultFamily);
 }
 

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,8 +14,13 @@ const std::string& builtinFontsConfTemplate();
 // The whole content of the bundle's fonts.conf, or the built-in template when it cannot be opened.
 std::string fcFileAsStr(std::string bundleRoot);
 
-// The fontconfig text with both placeholders replaced by the emoji family, written as XML
-// character data. An empty family is replaced by the configuration's default emoji font.
+// Emoji family names longer than this (in bytes) are far longer than any real one; they are taken
+// as not installed, like an empty name.
+inline constexpr std::size_t kLongestEmojiFamilyName = 1000;
+
+// The fontconfig text with each placeholder replaced once by the emoji family, written as XML
+// character data. An empty family, or one longer than kLongestEmojiFamilyName, is replaced by the
+// configuration's default emoji font.
 std::string fontsConfWithEmojiFamily(const std::string& text, std::string family,
                                      const Json::Value& config);
 

@@ -32,7 +32,12 @@ bool isDotName(const std::string& name) {
     return name == "." || name == "..";
 }
 
+// Only a regular file (or a link to one) is opened: opening a FIFO or a device can block.
 bool readWholeFile(const std::filesystem::path& path, std::string& text) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return false;

@@ -59,6 +59,65 @@ int lineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
     }
 }
 
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The start of the character the index lies in, or the index itself past the text.
+guint characterStart(const char* text, guint length, guint index) {
+    while (index > 0 && index < length && isContinuationByte(text[index])) {
+        --index;
+    }
+    return index;
+}
+
+// The end of the character the index lies in (the index itself on a character boundary).
+guint characterEnd(const char* text, guint length, guint index) {
+    while (index < length && isContinuationByte(text[index])) {
+        ++index;
+    }
+    return index;
+}
+
+struct HeldText {
+    const char* text;
+    guint length;
+    bool insideCharacter;
+};
+
+// Filter that takes nothing out and notes a range that starts or ends inside a character.
+gboolean noteInsideCharacter(PangoAttribute* attribute, gpointer data) {
+    auto* held = static_cast<HeldText*>(data);
+    held->insideCharacter =
+        held->insideCharacter ||
+        characterStart(held->text, held->length, attribute->start_index) !=
+            attribute->start_index ||
+        characterEnd(held->text, held->length, attribute->end_index) != attribute->end_index;
+    return FALSE;
+}
+
+// The list with each range that starts or ends inside a character widened to the whole
+// character, as one layout applies such a range to the character (Pango would otherwise split
+// its items inside the character). A new reference; the list itself when nothing moves.
+PangoAttrList* onCharacterBoundaries(PangoAttrList* list, const char* text, guint length) {
+    HeldText held{text, length, false};
+    pango_attr_list_filter(list, noteInsideCharacter, &held);
+    if (!held.insideCharacter) {
+        return pango_attr_list_ref(list);
+    }
+    PangoAttrList* result = pango_attr_list_new();
+    GSList* all = pango_attr_list_get_attributes(list);
+    // In list order: moving starts down keeps them sorted, so the order stays.
+    for (GSList* item = all; item; item = item->next) {
+        auto* attribute = static_cast<PangoAttribute*>(item->data);
+        attribute->start_index = characterStart(text, length, attribute->start_index);
+        attribute->end_index = characterEnd(text, length, attribute->end_index);
+        pango_attr_list_insert(result, attribute);
+    }
+    g_slist_free(all);
+    return result;
+}
+
 PangoRectangle firstLineExtents(PangoLayout* layout) {
     PangoRectangle logical{0, 0, 0, 0};
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
@@ -154,10 +213,11 @@ void TextLayout::keepOneLinePerLayout() {
     }
 }
 
-void TextLayout::setAttributes(PangoAttrList* list) {
-    if (list) {
-        pango_attr_list_ref(list);
-    }
+void TextLayout::setAttributes(PangoAttrList* given) {
+    // The text as the layouts hold it (Pango replaces invalid bytes of one layout's text).
+    const char* held = parts.size() == 1 ? pango_layout_get_text(parts[0].layout) : message.data();
+    PangoAttrList* list =
+        given ? onCharacterBoundaries(given, held, static_cast<guint>(std::strlen(held))) : nullptr;
     if (attributes) {
         pango_attr_list_unref(attributes);
     }

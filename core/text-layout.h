@@ -36,7 +36,8 @@ public:
     // is given the next one before it is used again).
     void useContext(cairo_t* cairoContext) { context = cairoContext; }
 
-    // pango_layout_set_attributes with the list; the caller keeps its reference.
+    // pango_layout_set_attributes with the list, its ranges widened to whole characters where
+    // they start or end inside one; the caller keeps its reference.
     void setAttributes(PangoAttrList* attributes);
     // setPangoLayoutOptions on every layout.
     void setFontOptions();

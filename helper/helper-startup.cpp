@@ -1,6 +1,7 @@
 #include "helper-startup.h"
 
 #include "fontselectorwindow.h"
+#include "json-text.h"
 #include "misc.h"
 #include "qtipc-pipe.h"
 #include "qtipc.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 void outputSuppresor(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -54,13 +56,19 @@ bool readLine(std::istream& input, std::string& line) {
 
 } // namespace
 
-bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText) {
+bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText,
+                         bool* bubbleEnded, bool* textEnded) {
     bool bubbleDone = false;
     bool textDone = false;
     std::string line;
     while (!(bubbleDone && textDone)) {
-        if (!readLine(input, line))
+        if (!readLine(input, line)) {
+            if (bubbleEnded)
+                *bubbleEnded = bubbleDone;
+            if (textEnded)
+                *textEnded = textDone;
             return false;
+        }
         if (line == bubbleRecordEndMarker)
             bubbleDone = true;
         else if (line == textRecordEndMarker)
@@ -70,6 +78,10 @@ bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::stri
         else
             bubbleText += line;
     }
+    if (bubbleEnded)
+        *bubbleEnded = true;
+    if (textEnded)
+        *textEnded = true;
     return true;
 }
 
@@ -130,6 +142,22 @@ int showInvalidModeMessage() {
 // Exit code when standard input ends before the first records are complete.
 constexpr int kIncompleteInputExitCode = 1;
 
+// One line on standard error about input that ended early: the end markers that never came, and
+// that the bubble record did not parse when that is so. Written straight to the stream: the Qt
+// message handler drops every message, and standard output carries only results.
+int reportIncompleteInput(const std::vector<std::string>& missingMarkers, bool bubbleUnparsed) {
+    std::string message = "parvelin_qt_helper: standard input ended before ";
+    for (std::size_t i = 0; i < missingMarkers.size(); ++i)
+        message += (i > 0 ? " and \"" : "\"") + missingMarkers[i] + "\"";
+    message += " arrived";
+    if (bubbleUnparsed)
+        message += "; the bubble record before \"" + std::string(bubbleRecordEndMarker) +
+                   "\" did not parse";
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    return kIncompleteInputExitCode;
+}
+
 } // namespace
 
 int runParvelinHelper(int argc, char** argv) {
@@ -156,8 +184,18 @@ int runParvelinHelper(int argc, char** argv) {
         SmsWindow* window = new SmsWindow();
         std::string bubbleText;
         std::string textText;
-        if (!readFirstBundlePair(std::cin, bubbleText, textText))
-            return kIncompleteInputExitCode;
+        bool bubbleEnded = false, textEnded = false;
+        if (!readFirstBundlePair(std::cin, bubbleText, textText, &bubbleEnded, &textEnded)) {
+            std::vector<std::string> missing;
+            if (!bubbleEnded)
+                missing.push_back(bubbleRecordEndMarker);
+            if (!textEnded)
+                missing.push_back(textRecordEndMarker);
+            Json::Value bubble;
+            const bool unparsed =
+                bubbleEnded && !(parseJsonText(bubbleText, bubble) && bubble.isObject());
+            return reportIncompleteInput(missing, unparsed);
+        }
         BubbleParamsBundle bubble;
         deserializeBubbleParamsBundle(bubble, bubbleText, false);
         if (!bubble.tailDeltaCells)
@@ -170,7 +208,7 @@ int runParvelinHelper(int argc, char** argv) {
         FontSelectorWindow* window = new FontSelectorWindow();
         std::string textText;
         if (!readTextBundle(std::cin, textText))
-            return kIncompleteInputExitCode;
+            return reportIncompleteInput({textRecordEndMarker}, false);
         TextParamsBundle text;
         deserializeTextParamsBundle(text, textText, bundleRoot, false);
         window->createFontSelectorWindow(text);

@@ -27,8 +27,10 @@ std::string qtScaleFactorText(double scaleFactor);
 
 // The first bubble and text texts on the input: lines before the bubble marker go to the bubble
 // text, lines after it to the text text, until both markers have arrived. False when the input
-// ends before that; a marker that ends the input without its line feed counts.
-bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText);
+// ends before that; a marker that ends the input without its line feed counts. The flags, when
+// given, tell which markers arrived.
+bool readFirstBundlePair(std::istream& input, std::string& bubbleText, std::string& textText,
+                         bool* bubbleEnded = nullptr, bool* textEnded = nullptr);
 
 // The text record's lines up to the text marker. False when the input ends before it.
 bool readTextBundle(std::istream& input, std::string& textText);

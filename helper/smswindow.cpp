@@ -1,5 +1,6 @@
 #include "smswindow.h"
 
+#include "draw-layout.h"
 #include "draw-text-engine.h"
 #include "emoji-font-tab.h"
 #include "emoji-helper.h"
@@ -88,7 +89,7 @@ void SmsWindow::createTextMessageWindow(TextParamsBundle text, BubbleParamsBundl
     }
 
     if (!text.attrList.empty())
-        pangoAttrList = pango_attr_list_from_string(text.attrList.c_str());
+        pangoAttrList = attrListFromString(text.attrList.c_str());
     if (!pangoAttrList)
         pangoAttrList = pango_attr_list_new();
 

@@ -1,6 +1,7 @@
 #include "HelperLaunch.h"
 
 #include "ModuleValues.h"
+#include "ParameterLimits.h"
 #include "ParvelinOFXPlugin.h"
 #include "misc-bundle.h"
 #include "ofxMessage.h"
@@ -228,7 +229,7 @@ void HelperLaunch::onFontSelectorChildOutput() {
     takeChildOutput([&](const std::string& line) {
         qtParseFontSelectorChildOutput(plugin.fontFamilyParam, plugin.fontFaceParam,
                                        plugin.weightParam, plugin.italicsParam,
-                                       plugin.fontStretchParam, line);
+                                       plugin.fontStretchParam, line, limitedChoice);
     });
 }
 

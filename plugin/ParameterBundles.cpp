@@ -51,6 +51,30 @@ std::string stringAt(OFX::StringParam* param, double time) {
     return v;
 }
 
+// Every number is written through the parameter's declared range as well, so a record from a
+// preset never sets a value the reads would have to correct.
+void setInt(OFX::IntParam* param, int v) {
+    param->setValue(limitedInt(param->getName(), v));
+}
+
+void setChoice(OFX::ChoiceParam* param, int v) {
+    param->setValue(limitedChoice(*param, v));
+}
+
+void setDouble(OFX::DoubleParam* param, double v) {
+    param->setValue(limitedDouble(param->getName(), v));
+}
+
+void setInt2D(OFX::Int2DParam* param, int x, int y) {
+    param->setValue(limitedInt(param->getName(), x, 0), limitedInt(param->getName(), y, 1));
+}
+
+void setRgba(OFX::RGBAParam* param, double r, double g, double b, double a) {
+    const std::string& name = param->getName();
+    param->setValue(limitedDouble(name, r, 0), limitedDouble(name, g, 1), limitedDouble(name, b, 2),
+                    limitedDouble(name, a, 3));
+}
+
 } // namespace
 
 BubbleParamsBundle ParvelinOFXPlugin::getBubbleParamsBundle(double time) {
@@ -203,104 +227,103 @@ TextParamsBundle ParvelinOFXPlugin::getTextParamsBundle(double time) {
 }
 
 void ParvelinOFXPlugin::setParamsFromBubbleBundle(const BubbleParamsBundle& b) {
-    horizontalJustifyParam->setValue(b.horizontalJustify);
-    verticalJustifyParam->setValue(b.verticalJustify);
-    bubbleBGColorParam->setValue(b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
-                                 b.bubbleBGColorA);
+    setChoice(horizontalJustifyParam, b.horizontalJustify);
+    setChoice(verticalJustifyParam, b.verticalJustify);
+    setRgba(bubbleBGColorParam, b.bubbleBGColorR, b.bubbleBGColorG, b.bubbleBGColorB,
+            b.bubbleBGColorA);
     disableBubbleParam->setValue(b.disableBubble);
-    bubbleShapeParam->setValue(b.bubbleShape);
-    bubbleSizingParam->setValue(b.bubbleSizing);
-    bubbleSizeParam->setValue(b.bubbleSizeX, b.bubbleSizeY);
-    bubbleExpansionParam->setValue(b.bubbleExpansion);
+    setChoice(bubbleShapeParam, b.bubbleShape);
+    setChoice(bubbleSizingParam, b.bubbleSizing);
+    setInt2D(bubbleSizeParam, b.bubbleSizeX, b.bubbleSizeY);
+    setInt(bubbleExpansionParam, b.bubbleExpansion);
     individualExpansionParam->setValue(b.individualExpansion);
-    topExpansionParam->setValue(b.topExpansion);
-    bottomExpansionParam->setValue(b.bottomExpansion);
-    leftExpansionParam->setValue(b.leftExpansion);
-    rightExpansionParam->setValue(b.rightExpansion);
-    cornerRadiusParam->setValue(b.cornerRadius);
+    setInt(topExpansionParam, b.topExpansion);
+    setInt(bottomExpansionParam, b.bottomExpansion);
+    setInt(leftExpansionParam, b.leftExpansion);
+    setInt(rightExpansionParam, b.rightExpansion);
+    setInt(cornerRadiusParam, b.cornerRadius);
     individualRoundingParam->setValue(b.individualRounding);
-    topLeftRadiusParam->setValue(b.topLeftRadius);
-    topRightRadiusParam->setValue(b.topRightRadius);
-    bottomLeftRadiusParam->setValue(b.bottomLeftRadius);
-    bottomRightRadiusParam->setValue(b.bottomRightRadius);
-    borderWidthParam->setValue(b.borderWidth);
-    borderColorParam->setValue(b.borderColorR, b.borderColorG, b.borderColorB, b.borderColorA);
+    setInt(topLeftRadiusParam, b.topLeftRadius);
+    setInt(topRightRadiusParam, b.topRightRadius);
+    setInt(bottomLeftRadiusParam, b.bottomLeftRadius);
+    setInt(bottomRightRadiusParam, b.bottomRightRadius);
+    setInt(borderWidthParam, b.borderWidth);
+    setRgba(borderColorParam, b.borderColorR, b.borderColorG, b.borderColorB, b.borderColorA);
     enableBorderGradientParam->setValue(b.borderEnableGrad);
-    borderGradientTypeParam->setValue(b.borderGradientType);
-    borderStartColorParam->setValue(b.borderStartColorR, b.borderStartColorG, b.borderStartColorB,
-                                    b.borderStartColorA);
-    borderStartXPositionParam->setValue(b.borderGradStartXPosition);
-    borderStartYPositionParam->setValue(b.borderGradStartYPosition);
-    borderEndColorParam->setValue(b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
-                                  b.borderEndColorA);
-    borderEndXPositionParam->setValue(b.borderGradEndXPosition);
-    borderEndYPositionParam->setValue(b.borderGradEndYPosition);
-    borderGradColorMidpointParam->setValue(b.borderGradColorMidpoint);
+    setChoice(borderGradientTypeParam, b.borderGradientType);
+    setRgba(borderStartColorParam, b.borderStartColorR, b.borderStartColorG, b.borderStartColorB,
+            b.borderStartColorA);
+    setDouble(borderStartXPositionParam, b.borderGradStartXPosition);
+    setDouble(borderStartYPositionParam, b.borderGradStartYPosition);
+    setRgba(borderEndColorParam, b.borderEndColorR, b.borderEndColorG, b.borderEndColorB,
+            b.borderEndColorA);
+    setDouble(borderEndXPositionParam, b.borderGradEndXPosition);
+    setDouble(borderEndYPositionParam, b.borderGradEndYPosition);
+    setDouble(borderGradColorMidpointParam, b.borderGradColorMidpoint);
     isolateBorderParam->setValue(b.isolateBorder);
     enableGradientParam->setValue(b.enableGradient);
-    gradientTypeParam->setValue(b.gradientType);
-    gradStartColorParam->setValue(b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
-                                  b.gradStartColorA);
-    startXPositionParam->setValue(b.gradStartXPosition);
-    startYPositionParam->setValue(b.gradStartYPosition);
-    grandEndColorParam->setValue(b.gradEndColorR, b.gradEndColorG, b.gradEndColorB,
-                                 b.gradEndColorA);
-    endXPositionParam->setValue(b.gradEndXPosition);
-    endYPositionParam->setValue(b.gradEndYPosition);
-    gradColorMidpointParam->setValue(b.gradColorMidpoint);
+    setChoice(gradientTypeParam, b.gradientType);
+    setRgba(gradStartColorParam, b.gradStartColorR, b.gradStartColorG, b.gradStartColorB,
+            b.gradStartColorA);
+    setDouble(startXPositionParam, b.gradStartXPosition);
+    setDouble(startYPositionParam, b.gradStartYPosition);
+    setRgba(grandEndColorParam, b.gradEndColorR, b.gradEndColorG, b.gradEndColorB, b.gradEndColorA);
+    setDouble(endXPositionParam, b.gradEndXPosition);
+    setDouble(endYPositionParam, b.gradEndYPosition);
+    setDouble(gradColorMidpointParam, b.gradColorMidpoint);
     enableTailParam->setValue(b.enableTail);
-    tailStyleParam->setValue(b.tailStyle);
-    tailSideParam->setValue(b.tailSide);
-    tailYScaleParam->setValue(b.tailYScale);
-    tailXScaleParam->setValue(b.tailXScale);
+    setChoice(tailStyleParam, b.tailStyle);
+    setChoice(tailSideParam, b.tailSide);
+    setDouble(tailYScaleParam, b.tailYScale);
+    setDouble(tailXScaleParam, b.tailXScale);
 }
 
 void ParvelinOFXPlugin::setParamsFromTextBundle(const TextParamsBundle& x) {
-    textCenterOffsetParam->setValue(x.textCenterOffsetX, x.textCenterOffsetY);
-    lineSpacingParam->setValue(x.lineSpacing);
-    italicsParam->setValue(x.italics);
-    weightParam->setValue(x.weight);
-    fontStretchParam->setValue(x.stretch);
-    fontSizeParam->setValue(x.fontSize);
-    alignmentParam->setValue(x.alignment);
+    setInt2D(textCenterOffsetParam, x.textCenterOffsetX, x.textCenterOffsetY);
+    setDouble(lineSpacingParam, x.lineSpacing);
+    setChoice(italicsParam, x.italics);
+    setChoice(weightParam, x.weight);
+    setChoice(fontStretchParam, x.stretch);
+    setDouble(fontSizeParam, x.fontSize);
+    setChoice(alignmentParam, x.alignment);
     attrListParam->setValue(x.attrList);
-    colorParam->setValue(x.textColorR, x.textColorG, x.textColorB, x.textColorA);
-    underlineParam->setValue(x.underline);
-    letterSpaceParam->setValue(x.letterSpace);
+    setRgba(colorParam, x.textColorR, x.textColorG, x.textColorB, x.textColorA);
+    setChoice(underlineParam, x.underline);
+    setDouble(letterSpaceParam, x.letterSpace);
     enableTextGradientParam->setValue(x.enableTextGradient);
-    textGradientTypeParam->setValue(x.textGradientType);
-    textGradStartColorParam->setValue(x.gradTextStartColorR, x.gradTextStartColorG,
-                                      x.gradTextStartColorB, x.gradTextStartColorA);
-    textStartXPositionParam->setValue(x.gradTextStartXPosition);
-    textStartYPositionParam->setValue(x.gradTextStartYPosition);
-    textGradEndColorParam->setValue(x.gradTextEndColorR, x.gradTextEndColorG, x.gradTextEndColorB,
-                                    x.gradTextEndColorA);
-    textEndXPositionParam->setValue(x.gradTextEndXPosition);
-    textEndYPositionParam->setValue(x.gradTextEndYPosition);
-    textGradColorMidpointParam->setValue(x.gradTextColorMidpoint);
-    textRevealParam->setValue(x.textReveal);
-    revealTypeParam->setValue(x.revealType);
+    setChoice(textGradientTypeParam, x.textGradientType);
+    setRgba(textGradStartColorParam, x.gradTextStartColorR, x.gradTextStartColorG,
+            x.gradTextStartColorB, x.gradTextStartColorA);
+    setDouble(textStartXPositionParam, x.gradTextStartXPosition);
+    setDouble(textStartYPositionParam, x.gradTextStartYPosition);
+    setRgba(textGradEndColorParam, x.gradTextEndColorR, x.gradTextEndColorG, x.gradTextEndColorB,
+            x.gradTextEndColorA);
+    setDouble(textEndXPositionParam, x.gradTextEndXPosition);
+    setDouble(textEndYPositionParam, x.gradTextEndYPosition);
+    setDouble(textGradColorMidpointParam, x.gradTextColorMidpoint);
+    setDouble(textRevealParam, x.textReveal);
+    setChoice(revealTypeParam, x.revealType);
     revealTextOnlyParam->setValue(x.revealTextOnly);
     enableHumanizeParam->setValue(x.enableHumanize);
-    humanizeDurationParam->setValue(x.humanizeDuration);
-    humanizeTypingSpeedParam->setValue(x.typingSpeed);
-    humanizeAccuracyParam->setValue(x.accuracy);
-    randomSeedParam->setValue(x.randomSeed);
+    setInt(humanizeDurationParam, x.humanizeDuration);
+    setDouble(humanizeTypingSpeedParam, x.typingSpeed);
+    setDouble(humanizeAccuracyParam, x.accuracy);
+    setInt(randomSeedParam, x.randomSeed);
     mistakeCharsetParam->setValue(x.mistakeCharset);
     enableTextStrokeParam->setValue(x.enableTextStroke);
-    textStrokeWidthParam->setValue(x.strokeWidth);
-    textStrokeColorParam->setValue(x.strokeR, x.strokeG, x.strokeB, x.strokeA);
+    setDouble(textStrokeWidthParam, x.strokeWidth);
+    setRgba(textStrokeColorParam, x.strokeR, x.strokeG, x.strokeB, x.strokeA);
     enableDropShadowParam->setValue(x.enableDropShadow);
-    dropShadowDirectionParam->setValue(x.dropShadowDirection);
-    dropShadowDistanceParam->setValue(x.dropShadowDistance);
-    dropShadowSoftnessParam->setValue(x.dropShadowSoftness);
-    dropShadowColorParam->setValue(x.dropShadowColorR, x.dropShadowColorG, x.dropShadowColorB,
-                                   x.dropShadowColorA);
+    setDouble(dropShadowDirectionParam, x.dropShadowDirection);
+    setDouble(dropShadowDistanceParam, x.dropShadowDistance);
+    setDouble(dropShadowSoftnessParam, x.dropShadowSoftness);
+    setRgba(dropShadowColorParam, x.dropShadowColorR, x.dropShadowColorG, x.dropShadowColorB,
+            x.dropShadowColorA);
     disableTextParam->setValue(x.disableText);
     enableTextCursorParam->setValue(x.enableTextCursor);
-    cursorOffsetParam->setValue(x.cursorCharacterOffset);
-    cursorPositionOffsetParam->setValue(x.cursorPositionOffsetX, x.cursorPositionOffsetY);
-    cursorBlinkRateParam->setValue(x.cursorBlinkRate);
-    cursorColorParam->setValue(x.cursorColorR, x.cursorColorG, x.cursorColorB, x.cursorColorA);
-    cursorWidthParam->setValue(x.cursorWidth);
+    setInt(cursorOffsetParam, x.cursorCharacterOffset);
+    setInt2D(cursorPositionOffsetParam, x.cursorPositionOffsetX, x.cursorPositionOffsetY);
+    setInt(cursorBlinkRateParam, x.cursorBlinkRate);
+    setRgba(cursorColorParam, x.cursorColorR, x.cursorColorG, x.cursorColorB, x.cursorColorA);
+    setInt(cursorWidthParam, x.cursorWidth);
 }

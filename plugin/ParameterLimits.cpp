@@ -1,6 +1,7 @@
 #include "ParameterLimits.h"
 
 #include "ParameterTable.h"
+#include "Params.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -66,4 +67,16 @@ double limitedDouble(const std::string& name, double value, int component) {
     }
     const double lo = row->range.min[component], hi = row->range.max[component];
     return value < lo ? lo : value > hi ? hi : value;
+}
+
+int limitedChoice(const OFX::ChoiceParam& param, int index) {
+    const ParamRow* row = findRow(param.getName());
+    if (row && row->source == ParamSource::Table && !row->options.empty()) {
+        return limitedInt(param.getName(), index);
+    }
+    const int count = param.getNOptions();
+    if (count <= 0) {
+        return index;
+    }
+    return index < 0 ? 0 : index >= count ? count - 1 : index;
 }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace OFX {
+class ChoiceParam;
+} // namespace OFX
+
 // Values as the plug-in uses them. A host need not keep a value inside the range the parameter
 // declares (a project file, a script or an expression can carry any number), so every number
 // read is brought into the declared range of its parameter's table row first: a value beyond a
@@ -11,3 +15,7 @@
 
 int limitedInt(const std::string& name, int value, int component = 0);
 double limitedDouble(const std::string& name, double value, int component = 0);
+
+// A choice index brought among the choice's options: those of its table row, or, for a choice
+// whose options are listed while it is defined (presets, font families), those it holds.
+int limitedChoice(const OFX::ChoiceParam& param, int index);

@@ -4,7 +4,6 @@
 #include "HelperLaunch.h"
 #include "TextParamsBundle.h"
 #include "TextSizeCache.h"
-#include "scratch-buffers.h"
 #include "typewriter.h"
 
 #include <OfxSupport.h>
@@ -157,9 +156,6 @@ protected:
 
     // Size of the last unpadded text-message rectangle of getRegionOfDefinition.
     TextSizeCache cachedTextSize;
-
-    // Scratch memory of the renders, kept between frames and released with the instance.
-    ScratchPool renderScratch;
 
 private:
     using TextEngineLock = std::unique_lock<std::recursive_mutex>;

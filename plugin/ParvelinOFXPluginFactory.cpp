@@ -6,6 +6,7 @@
 #include <draw-measure.h>
 #include <misc-bundle.h>
 #include <misc-fontconfig.h>
+#include <scratch-buffers.h>
 
 #include "ParameterDefinitions.h"
 #include "ParvelinOFXPlugin.h"
@@ -23,6 +24,7 @@ void OFX::Plugin::getPluginIDs(OFX::PluginFactoryArray&) {}
 
 void ParvelinOFXPluginFactory::unload() {
     forgetTextMeasures();
+    ScratchPool::shared().releaseIdle();
 }
 
 void ParvelinOFXPluginFactory::describe(OFX::ImageEffectDescriptor& desc) {

@@ -11,6 +11,7 @@
 #include "ofx-precolor-pass.h"
 #include "pixel-transfer.h"
 #include "saturating-int.h"
+#include "scratch-buffers.h"
 
 #include <cairo.h>
 
@@ -65,8 +66,9 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     if (!out) {
         OFX::throwSuiteStatusException(kOfxStatFailed);
     }
-    // Before every surface of the frame, so that it ends after them.
-    ScratchPool::Lease scratch(renderScratch);
+    // Before every surface of the frame, so that it ends after them. The buffers come from the
+    // process's pool: an instance holds none between its renders.
+    ScratchPool::Lease scratch;
 
     if (sourceClip && sourceClip->isConnected() && !hasZeroRod(sourceClip, t)) {
         clearImageAndCopySource(src.get(), out.get());

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -50,18 +51,17 @@ void qtParseTextEditChildOutput(OFX::StringParam* message, OFX::StringParam* att
 
 void qtParseFontSelectorChildOutput(OFX::ChoiceParam* family, OFX::StringParam* face,
                                     OFX::ChoiceParam* weight, OFX::ChoiceParam* italics,
-                                    OFX::ChoiceParam* stretch, std::string text) {
+                                    OFX::ChoiceParam* stretch, std::string text,
+                                    ChoiceIndexLimit limit) {
     const auto result = parseResultObject(text);
     if (!result)
         return;
-    if (const auto value = intMember(*result, "fontFamily"))
-        family->setValue(*value);
-    if (const auto value = intMember(*result, "weight"))
-        weight->setValue(*value);
-    if (const auto value = intMember(*result, "italics"))
-        italics->setValue(*value);
-    if (const auto value = intMember(*result, "stretch"))
-        stretch->setValue(*value);
+    const std::pair<const char*, OFX::ChoiceParam*> choices[] = {
+        {"fontFamily", family}, {"weight", weight}, {"italics", italics}, {"stretch", stretch}};
+    for (const auto& [key, param] : choices) {
+        if (const auto value = intMember(*result, key))
+            param->setValue(limit(*param, *value));
+    }
     if (const auto value = stringMember(*result, "fontFace"))
         face->setValue(*value);
 }

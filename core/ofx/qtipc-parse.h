@@ -13,8 +13,13 @@ class StringParam;
 void qtParseTextEditChildOutput(OFX::StringParam* message, OFX::StringParam* attributes,
                                 OFX::StringParam* emoji, std::string text, bool keyAtTimeOne);
 
+// Brings an index among the options of its choice parameter.
+using ChoiceIndexLimit = int (*)(const OFX::ChoiceParam& param, int index);
+
 // Sets the font parameters from one font result line: family, weight, italics and stretch
-// first, the face last (changing any of the four empties the face).
+// first, the face last (changing any of the four empties the face). Each index is set as limit
+// gives it.
 void qtParseFontSelectorChildOutput(OFX::ChoiceParam* family, OFX::StringParam* face,
                                     OFX::ChoiceParam* weight, OFX::ChoiceParam* italics,
-                                    OFX::ChoiceParam* stretch, std::string text);
+                                    OFX::ChoiceParam* stretch, std::string text,
+                                    ChoiceIndexLimit limit);

@@ -95,6 +95,10 @@ TEST(FontsConfWithEmojiFamily, FillsBothPlaceholders) {
         {"", config, "Noto Color Emoji"},
         {"My Emoji", config, "My Emoji"},
         {"A&B <\"x'>", Json::Value(), "A&amp;B &lt;&quot;x&apos;&gt;"},
+        // Longer than any real family name: not installed, so the default.
+        {std::string(1000, 'e'), config, std::string(1000, 'e')},
+        {std::string(1001, 'e'), config, "Noto Color Emoji"},
+        {std::string(1 << 20, 'e'), Json::Value(), "Segoe UI Emoji"},
     };
     for (const Case& c : cases) {
         const std::string text = fontsConfWithEmojiFamily("[%FAMILY_REPLACE%|%PREFER_REPLACE%|"
@@ -103,6 +107,31 @@ TEST(FontsConfWithEmojiFamily, FillsBothPlaceholders) {
         EXPECT_EQ(text, "[" + c.inserted + "|" + c.inserted + "|" + c.inserted + "]");
     }
     EXPECT_EQ(fontsConfWithEmojiFamily("<fontconfig/>", "X", Json::Value()), "<fontconfig/>");
+}
+
+TEST(FontsConfWithEmojiFamily, FillsEachPlaceholderOnceWhateverTheFamilyHolds) {
+    const struct {
+        const char* text;
+        const char* family;
+        const char* filled;
+    } cases[] = {
+        {"[%FAMILY_REPLACE%|%PREFER_REPLACE%]", "X%PREFER_REPLACE%Y",
+         "[X%PREFER_REPLACE%Y|X%PREFER_REPLACE%Y]"},
+        {"[%PREFER_REPLACE%|%FAMILY_REPLACE%]", "X%FAMILY_REPLACE%Y",
+         "[X%FAMILY_REPLACE%Y|X%FAMILY_REPLACE%Y]"},
+        {"%PREFER_REPLACE%%FAMILY_REPLACE%", "%FAMILY_REPLACE%%PREFER_REPLACE%",
+         "%FAMILY_REPLACE%%PREFER_REPLACE%%FAMILY_REPLACE%%PREFER_REPLACE%"},
+        {"%FAMILY_REPLACE%PREFER_REPLACE%", "a", "aPREFER_REPLACE%"},
+        {"%FAMILY_REPLACE", "%PREFER_REPLACE%", "%FAMILY_REPLACE"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fontsConfWithEmojiFamily(c.text, c.family, {}), c.filled) << c.family;
+    }
+    const std::string family = "X%PREFER_REPLACE%Y";
+    const std::string filled = fontsConfWithEmojiFamily(builtinFontsConfTemplate(), family, {});
+    EXPECT_NE(filled.find("<alias binding=\"same\"><family>" + family + "</family>"),
+              std::string::npos);
+    EXPECT_NE(filled.find("<prefer><family>" + family + "</family>"), std::string::npos);
 }
 
 TEST_F(FontConfiguration, XmlSpecialFamilyNamesGiveWellFormedXml) {
@@ -161,6 +190,23 @@ TEST_F(FontConfiguration, SameInputsKeepTheConfigurationOtherInputsChangeIt) {
     EXPECT_EQ(referenceCurrentFontConfig(&id), nullptr);
     setFCSettings(bundle.root(), kPlaceholderText, "First", Json::Value());
     EXPECT_EQ(currentFontConfigId(), first);
+}
+
+TEST_F(FontConfiguration, FamilyNameLongerThanAnyRealOneGivesTheDefaultConfiguration) {
+    Json::Value named;
+    named["win32DefaultEmojiFont"] = "Noto Color Emoji";
+    setFCSettings("/nonexistent", kPlaceholderText, "", named);
+    const std::uint64_t byDefault = currentFontConfigId();
+    const struct {
+        std::size_t length;
+        bool kept;
+    } cases[] = {{1000, true}, {1001, false}, {256 * 1024, false}, {1 << 20, false}};
+    for (const auto& c : cases) {
+        const std::string family(c.length, 'e');
+        setFCSettings("/nonexistent", kPlaceholderText, family, named);
+        EXPECT_EQ(preferredEmojiFamily(), c.kept ? family : "Noto Color Emoji") << c.length;
+        EXPECT_EQ(currentFontConfigId() == byDefault, !c.kept) << c.length;
+    }
 }
 
 TEST_F(FontConfiguration, UnparsableTextStillBecomesCurrent) {

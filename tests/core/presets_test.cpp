@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Names = std::vector<std::string>;
 
@@ -68,6 +74,31 @@ TEST(GetPresetJSON, EveryListedNameLoads) {
     for (const char* name : {"../x", "a/b"}) {
         EXPECT_EQ(getPresetJSON(bundle.root(), name), "") << name;
     }
+}
+
+TEST(GetPresetJSON, EntriesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+    TempBundle bundle;
+    const std::string folder = bundle.root() + kPresetsFolderSuffix;
+    bundle.write(kPresetsFolderSuffix + std::string("/Plain.json"), "{}");
+    // FIFOs: "x" is opened at once, "Upper" found by the scan of the folder.
+    const struct {
+        const char* name;
+        const char* file;
+    } fifos[] = {{"x", "/x.json"}, {"Upper", "/Upper.JSON"}};
+    for (const auto& fifo : fifos) {
+        const std::string path = folder + fifo.file;
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        auto text = std::async(std::launch::async, [&bundle, &fifo] {
+            return getPresetJSON(bundle.root(), fifo.name);
+        });
+        if (text.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << fifo.name << " blocks";
+            // A writer that closes at once lets the blocked open return.
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(text.get(), "") << fifo.name;
+    }
+    EXPECT_EQ(getPresetJSON(bundle.root(), "Plain"), "{}");
 }
 
 TEST(Presets, OnlyBubbleShapeMakesACircleAndClearsTheOtherStyleMembers) {

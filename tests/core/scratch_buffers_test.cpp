@@ -5,6 +5,11 @@
 
 #include <cairo.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 TEST(ScratchBuffers, ReleasedBlocksAreReusedAndGrow) {
     ScratchBuffers buffers;
     void* first = buffers.acquire(1000);
@@ -56,6 +61,104 @@ TEST(ScratchPool, LeaseBindsBuffersToTheThreadAndKeepsThemForTheNextRender) {
         cairo_surface_destroy(surface);
     }
     EXPECT_GE(pool.heldBytes(), std::size_t(1) << 20);
+}
+
+TEST(ScratchBuffers, ABlockRecentRendersDidNotNeedIsGivenBackAndASteadyOneKept) {
+    const std::size_t mb = std::size_t(1) << 20;
+    const auto render = [](ScratchBuffers& buffers, std::size_t bytes) {
+        void* block = buffers.acquire(bytes);
+        buffers.release(block);
+        buffers.endRender();
+        return block;
+    };
+    ScratchBuffers buffers;
+    void* huge = render(buffers, 16 * mb);
+    // Later renders use the block while it stays, but none needs half of it.
+    for (std::uint64_t i = 1; i < ScratchBuffers::kKeptRenders; ++i) {
+        EXPECT_EQ(render(buffers, 6 * mb), huge);
+        EXPECT_EQ(buffers.heldBytes(), 16 * mb);
+    }
+    EXPECT_EQ(render(buffers, 6 * mb), huge);
+    EXPECT_EQ(buffers.heldBytes(), 0u);
+    // A block the renders need is kept for good and reused without mapping anew.
+    void* steady = render(buffers, 6 * mb);
+    for (std::uint64_t i = 0; i < 3 * ScratchBuffers::kKeptRenders; ++i) {
+        EXPECT_EQ(render(buffers, 5 * mb), steady);
+    }
+    EXPECT_EQ(buffers.heldBytes(), 6 * mb);
+    // A block in use at the end of a render stays.
+    void* held = buffers.acquire(2 * mb);
+    EXPECT_EQ(held, steady);
+    for (std::uint64_t i = 0; i <= ScratchBuffers::kKeptRenders; ++i) {
+        buffers.endRender();
+    }
+    EXPECT_EQ(buffers.heldBytes(), 6 * mb);
+    buffers.release(held);
+}
+
+// Leases stand for renders of different instances: one after another on new threads they all
+// take the same set; at once each has its own, and the sets no longer needed go.
+TEST(ScratchPool, RendersOnManyThreadsHoldASetForEachRenderAtOnceNotForEachInstance) {
+    const std::size_t mb = std::size_t(1) << 20;
+    ScratchPool pool;
+    void* first = nullptr;
+    for (int instance = 0; instance < 10; ++instance) {
+        std::thread([&] {
+            ScratchPool::Lease lease(pool);
+            ScratchBlock block(mb);
+            if (!first) {
+                first = block.data();
+            }
+            EXPECT_EQ(block.data(), first);
+        }).join();
+        EXPECT_EQ(pool.heldBytes(), mb);
+    }
+
+    constexpr int kAtOnce = 4;
+    std::mutex mutex;
+    std::condition_variable allIn;
+    int inside = 0;
+    std::vector<void*> blocks(kAtOnce);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kAtOnce; ++k) {
+        threads.emplace_back([&, k] {
+            ScratchPool::Lease lease(pool);
+            ScratchBlock block(mb);
+            blocks[k] = block.data();
+            std::unique_lock<std::mutex> lock(mutex);
+            ++inside;
+            allIn.notify_all();
+            allIn.wait(lock, [&] { return inside == kAtOnce; });
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int k = 1; k < kAtOnce; ++k) {
+        for (int j = 0; j < k; ++j) {
+            EXPECT_NE(blocks[k], blocks[j]);
+        }
+    }
+    EXPECT_EQ(pool.heldBytes(), kAtOnce * mb);
+
+    // One render at a time again: the other sets go after kKeptLeases leases.
+    for (std::uint64_t i = 0; i < ScratchPool::kKeptLeases; ++i) {
+        ScratchPool::Lease lease(pool);
+        ScratchBlock block(mb);
+    }
+    EXPECT_EQ(pool.heldBytes(), mb);
+    pool.releaseIdle();
+    EXPECT_EQ(pool.heldBytes(), 0u);
+
+    // Leases take the process's pool unless told otherwise.
+    ScratchPool::shared().releaseIdle();
+    {
+        ScratchPool::Lease lease;
+        ScratchBlock block(mb);
+    }
+    EXPECT_EQ(ScratchPool::shared().heldBytes(), mb);
+    ScratchPool::shared().releaseIdle();
+    EXPECT_EQ(ScratchPool::shared().heldBytes(), 0u);
 }
 
 TEST(LayerWindow, CoversTheLayerPixelsThatLandInTheArea) {

@@ -1,3 +1,4 @@
+#include "draw-layout.h"
 #include "draw-measure.h"
 #include "layer-surface.h"
 #include "text-layout.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // Bytes that Pango's layouts count with g_utf8_strlen: this definition stands in for glib's in
@@ -153,6 +155,103 @@ TEST_F(ManyParagraphsTest, SizesAndPixelsAreThoseOfOneLayout) {
         EXPECT_EQ(layout.layoutCount() == 1, oneLayout) << c.name;
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
+    }
+}
+
+// Lines "café N": the é takes bytes 3 and 4 of each line; lines 0 to 9 are 8 bytes apart,
+// the next ones 9.
+std::string cafeLines(int count) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        message += (i > 0 ? "\n" : "") + std::string("caf\xC3\xA9 ") + std::to_string(i);
+    }
+    return message;
+}
+
+// An overline of none is no overline: the frame is the one without it, in one layout or many.
+TEST_F(ManyParagraphsTest, OverlineNoneDrawsAsNoOverline) {
+    text.fontSize = 12;
+    const std::string shortMessage = "ab cd", lines = cafeLines(70);
+    const struct {
+        const std::string* message;
+        const char* attrList;
+        const char* without;
+    } cases[] = {
+        {&shortMessage, "0 1 overline none", ""},
+        {&shortMessage, "0 1 overline none\n3 5 overline single", "3 5 overline single"},
+        {&lines, "0 1 overline none\n10 400 overline none\n20 30 weight bold", "20 30 weight bold"},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneLayout : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.attrList << (oneLayout ? ", one layout" : ""));
+            int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+            text.attrList = c.without;
+            const std::vector<unsigned char> expected = pixels(*c.message, oneLayout, &w1, &h1);
+            text.attrList = c.attrList;
+            const std::vector<unsigned char> drawn = pixels(*c.message, oneLayout, &w2, &h2);
+            EXPECT_EQ(w2, w1);
+            EXPECT_EQ(h2, h1);
+            EXPECT_TRUE(drawn == expected);
+        }
+    }
+}
+
+// A range that starts or ends inside a character covers that character, as one layout applies
+// it: every layout is given offsets on character boundaries, and the frame and its measured
+// size are those of the range widened to whole characters, with one layout or one per line.
+TEST_F(ManyParagraphsTest, RangesInsideCharactersCoverTheWholeCharacters) {
+    text.fontSize = 9;
+    const std::string message = cafeLines(70);
+    const struct {
+        const char* attrList;
+        const char* widened;
+    } cases[] = {
+        {"4 84 style oblique", "3 85 style oblique"},
+        {"4 84 letter-spacing 2048\n12 93 underline single\n102 561 size 12288",
+         "3 85 letter-spacing 2048\n11 94 underline single\n101 562 size 12288"},
+    };
+    for (const auto& c : cases) {
+        text.attrList = c.widened;
+        int w = 0, h = 0;
+        const std::vector<unsigned char> expected = pixels(message, true, &w, &h);
+        text.attrList = c.attrList;
+        for (const bool oneLayout : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.attrList << (oneLayout ? ", one layout" : ""));
+            int w2 = 0, h2 = 0;
+            const std::vector<unsigned char> drawn = pixels(message, oneLayout, &w2, &h2);
+            EXPECT_EQ(w2, w);
+            EXPECT_EQ(h2, h);
+            EXPECT_TRUE(drawn == expected);
+
+            cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+            cairo_t* cr = cairo_create(scratch);
+            TextLayout layout(cr, message, text);
+            EXPECT_EQ(layout.layoutCount() == 1, oneLayout);
+            PangoAttrList* list = layoutAttrListFromOfxParams(text, false);
+            layout.setAttributes(list);
+            pango_attr_list_unref(list);
+            layout.prepareDrawing(cr);
+            int ranges = 0;
+            layout.forEachLayout(cr, [&ranges](PangoLayout* part, double, double) {
+                const char* held = pango_layout_get_text(part);
+                const guint length = static_cast<guint>(std::strlen(held));
+                const auto onBoundary = [&](guint index) {
+                    return index >= length || (held[index] & 0xC0) != 0x80;
+                };
+                GSList* all = pango_attr_list_get_attributes(pango_layout_get_attributes(part));
+                for (GSList* item = all; item; item = item->next) {
+                    auto* attribute = static_cast<PangoAttribute*>(item->data);
+                    EXPECT_TRUE(onBoundary(attribute->start_index)) << attribute->start_index;
+                    EXPECT_TRUE(onBoundary(attribute->end_index)) << attribute->end_index;
+                    ++ranges;
+                    pango_attribute_destroy(attribute);
+                }
+                g_slist_free(all);
+            });
+            EXPECT_GT(ranges, 0);
+            cairo_destroy(cr);
+            cairo_surface_destroy(scratch);
+        }
     }
 }
 

@@ -333,23 +333,35 @@ protected:
     QProcess process;
 };
 
-TEST_F(HelperProcessTest, InputEndingBeforeTheRecordsAreCompleteEndsTheProgram) {
+TEST_F(HelperProcessTest, InputEndingBeforeTheRecordsAreCompleteEndsTheProgramAndSaysWhy) {
+    const std::string ended = "parvelin_qt_helper: standard input ended before ";
+    const std::string both = "\"__END__BUBBLE_JSON__\" and \"__END__TEXT_JSON__\" arrived\n";
+    const std::string bubble = "\"__END__BUBBLE_JSON__\" arrived\n";
+    const std::string text = "\"__END__TEXT_JSON__\" arrived\n";
     const struct {
         const char* mode;
         std::string input;
+        std::string error; // after `ended`
     } cases[] = {
-        {"advancedTextEdit", ""},
-        {"advancedTextEdit", std::string(kBubbleJson) + "\n__END__BUBBLE_JSON__\n" + kTextJson},
-        {"advancedTextEdit", "__END__TEXT_JSON__\n{}\n"},
-        {"fontSelectorButton", std::string(kTextJson) + "\n__END__BUBBLE_JSON__\n"},
-        {"fontSelectorButton", std::string(kTextJson) + "\n__END__TEXT_JSO"}, // cut marker
+        {"advancedTextEdit", "", both},
+        {"advancedTextEdit", std::string("\x01\xff\xfe\0garbage\n\x80", 13), both},
+        {"advancedTextEdit", R"({"bubbleBGColorA":1.0,)", both},
+        {"advancedTextEdit", std::string(kBubbleJson) + "\n__END__BUBBLE_JSON__\n" + kTextJson,
+         text},
+        {"advancedTextEdit", "{\"cut\":\n__END__BUBBLE_JSON__\n{}\n",
+         "\"__END__TEXT_JSON__\" arrived; the bubble record before \"__END__BUBBLE_JSON__\" did "
+         "not parse\n"},
+        {"advancedTextEdit", "__END__TEXT_JSON__\n{}\n", bubble},
+        {"fontSelectorButton", std::string(kTextJson) + "\n__END__BUBBLE_JSON__\n", text},
+        {"fontSelectorButton", std::string(kTextJson) + "\n__END__TEXT_JSO", text}, // cut marker
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(run({c.mode, PARVELIN_BUNDLE, "host"}, c.input)) << c.mode;
+        SCOPED_TRACE(std::string(c.mode) + " " + c.input);
+        ASSERT_TRUE(run({c.mode, PARVELIN_BUNDLE, "host"}, c.input));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 1) << c.mode << " " << c.input;
+        EXPECT_EQ(process.exitCode(), 1);
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+        EXPECT_EQ(process.readAllStandardError().toStdString(), ended + c.error);
     }
 }
 

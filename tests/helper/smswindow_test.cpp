@@ -384,4 +384,21 @@ TEST_F(SmsWindowTest, UnreadableAttributeListStartsEmpty) {
     EXPECT_FALSE(capture.text().empty());
 }
 
+// An overline of none means no overline: the editor leaves it out of its list, so neither its
+// preview nor the lines it writes hand it to Pango.
+TEST_F(SmsWindowTest, OverlineNoneIsLeftOutOfTheEditedList) {
+    makeWindow("0 1 overline none\n0 5 weight bold\n6 11 overline none");
+    EXPECT_EQ(attrText(), "0 5 weight bold");
+    settlePreview();
+    EXPECT_FALSE(window->previewArea()->pixmap().isNull());
+    CoutCapture capture;
+    QTextCursor cursor = window->messageBox()->textCursor();
+    cursor.setPosition(3);
+    cursor.insertText("x");
+    settlePreview();
+    const std::vector<Json::Value> lines = resultLines(capture.text());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["attrList"].asString(), "0 6 weight bold");
+}
+
 } // namespace

@@ -452,3 +452,49 @@ TEST(BundleMapping, APresetReadsAtTheChangeTimeAndWritesWithoutATime) {
     EXPECT_DOUBLE_EQ(instance.getDouble("fontSize", 0.0), 20.0);
     EXPECT_TRUE(instance.faults().empty());
 }
+
+TEST(BundleMapping, APresetIsWrittenWithinEveryParameterRange) {
+    const struct {
+        const char* json;
+        std::vector<std::pair<std::string, ParamValue>> written;
+    } cases[] = {
+        // A key the preset lacks reads as 0: "fontSize" then takes its minimum.
+        {R"({"bubbleShape": -1, "weight": 2147483647, "stretch": -2147483648})",
+         {{"bubbleShape", 0}, {"weight", 11}, {"fontStretch", 0}, {"fontSize", 1.0}}},
+        {R"({"bubbleShape": 2147483647, "weight": -1, "italics": 3, "underline": 99,
+             "fontSize": 1e9, "borderWidth": 100000, "cornerRadius": -2147483648,
+             "bubbleSizeX": -5, "bubbleSizeY": 2147483647, "gradTextColorMidpoint": 7.5,
+             "dropShadowDirection": -30, "strokeWidth": 1e6})",
+         {{"bubbleShape", 1},
+          {"weight", 0},
+          {"italics", 2},
+          {"underline", 7},
+          {"fontSize", 10000.0},
+          {"borderWidth", 500},
+          {"cornerRadius", 0},
+          {"bubbleSize", {0.0, 50000.0}},
+          {"textGradColorMidpoint", 1.0},
+          {"dropShadowDirection", 0.0},
+          {"textStrokeWidth", 1000.0}}},
+    };
+    StandinBundle bundle(StandinBundle::config(true, true), false);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::ofstream(bundle.path() + "/Contents/Resources/presets/Outside " + std::to_string(i) +
+                      ".json")
+            << cases[i].json;
+    }
+    TestHost host(bundle.path());
+    Instance instance = host.createInstance(kContext);
+    const auto& options = instance.paramProperties("presets").getStrings(kOfxParamPropChoiceOption);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].json);
+        const auto label =
+            std::find(options.begin(), options.end(), "Outside " + std::to_string(i));
+        ASSERT_NE(label, options.end());
+        instance.setParam("presets", int(label - options.begin()));
+        for (const auto& [name, value] : cases[i].written)
+            EXPECT_EQ(instance.value(name).numbers, value.numbers) << name;
+        // The host holds every value the plug-in wrote within its parameter's range.
+        EXPECT_EQ(instance.faults(), std::vector<std::string>{});
+    }
+}

@@ -140,6 +140,34 @@ TEST(HelperLaunch, FontChooserGetsTheTextRecordAloneAndItsFaceSurvivesTheChoices
     EXPECT_EQ(run.instance.getString("fontFace"), "Bold Italic");
 }
 
+TEST(HelperLaunch, FontChooserIndicesOutsideTheOptionsAreSetWithinThem) {
+    LaunchSetup run(true);
+    const int families = int(
+        run.instance.paramProperties("fontFamily").getStrings(kOfxParamPropChoiceOption).size());
+    ASSERT_GT(families, 1);
+    const struct {
+        const char* line;
+        int family, weight, italics, stretch;
+    } cases[] = {
+        {R"({"fontFamily":100000,"weight":2147483647,"italics":3,"stretch":9,"fontFace":"X"})",
+         families - 1, 11, 2, 8},
+        {R"({"fontFamily":-1,"weight":-1,"italics":-2147483648,"stretch":-1,"fontFace":"X"})", 0, 0,
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        run.bundle.setScript({std::string("print ") + c.line + "<NL>", "exit 0"});
+        run.instance.pressButton("fontSelectorButton");
+        EXPECT_EQ(run.instance.getInt("fontFamily"), c.family);
+        EXPECT_EQ(run.instance.getInt("weight"), c.weight);
+        EXPECT_EQ(run.instance.getInt("italics"), c.italics);
+        EXPECT_EQ(run.instance.getInt("fontStretch"), c.stretch);
+        EXPECT_EQ(run.instance.getString("fontFace"), "X");
+        EXPECT_EQ(run.instance.faults(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(run.bundle.starts().size(), 2u);
+}
+
 TEST(HelperLaunch, EveryEditorResultLineReachesTheParametersWhateverTheReadsHold) {
     struct Case {
         std::string hostName;

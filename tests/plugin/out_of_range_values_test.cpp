@@ -55,6 +55,15 @@ const std::vector<HostileCase>& hostileCases() {
           {"dropShadowSoftness", kInf}},
          true},
         {"ShadowDistanceHuge", {{"enableDropShadow", true}, {"dropShadowDistance", 1e300}}, true},
+        {"ShadowColourAboveOne",
+         {{"enableDropShadow", true}, {"dropShadowColor", {2.0, 2.0, 2.0, 2.0}}},
+         true},
+        {"ShadowColourBelowZero",
+         {{"enableDropShadow", true}, {"dropShadowColor", {-1.0, -1.0, -1.0, -1.0}}},
+         true},
+        {"ShadowColourMixed",
+         {{"enableDropShadow", true}, {"dropShadowColor", {3.0, -2.0, 0.5, 1.5}}},
+         true},
         {"LetterSpaceHuge", {{"letterSpace", 1e12}}, false},
         {"LetterSpaceHugeNegative", {{"letterSpace", -1e12}}, true},
         {"LineSpacingHuge", {{"textMessage", "Hello\nworld"}, {"lineSpacing", 1e12}}, false},
@@ -107,6 +116,12 @@ bool finitePixel(const Rgba& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
 }
 
+bool premultipliedPixel(const Rgba& p) {
+    const float slack = 1e-5f;
+    return p[3] >= -slack && p[3] <= 1 + slack && p[0] >= -slack && p[0] <= p[3] + slack &&
+           p[1] >= -slack && p[1] <= p[3] + slack && p[2] >= -slack && p[2] <= p[3] + slack;
+}
+
 // The white bubble (or its red border): opaque and not the black text.
 bool bubbleInk(const Rgba& p) {
     return p[3] > 0.5f && p[0] > 0.5f;
@@ -132,15 +147,18 @@ TEST_P(OutOfRangeValues, RenderCompletesWithFinitePixels) {
     }
     instance->regionOfDefinition(60.0);
     const Image out = instance->render(60.0);
-    int nonFinite = 0, bubble = 0;
+    int nonFinite = 0, bubble = 0, notPremultiplied = 0;
     for (int y = out.bounds().y1; y < out.bounds().y2; ++y) {
         for (int x = out.bounds().x1; x < out.bounds().x2; ++x) {
             const Rgba p = out.pixel(x, y);
             nonFinite += finitePixel(p) ? 0 : 1;
             bubble += bubbleInk(p) ? 1 : 0;
+            notPremultiplied += premultipliedPixel(p) ? 0 : 1;
         }
     }
     EXPECT_EQ(nonFinite, 0);
+    // Components from 0 to alpha, alpha from 0 to 1.
+    EXPECT_EQ(notPremultiplied, 0);
     // Nor does the plug-in pass such values on to other parameters.
     EXPECT_TRUE(instance->faults().empty());
     if (GetParam().bubbleShown) {

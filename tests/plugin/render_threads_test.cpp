@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,82 @@ TEST(RenderThreads, ConcurrentFramesOfSeveralInstancesWhileParametersChange) {
     EXPECT_TRUE(first.faults().empty());
     EXPECT_TRUE(second.faults().empty());
     EXPECT_TRUE(typing.faults().empty());
+}
+
+bool sameBytes(const Image& a, const Image& b) {
+    const OfxRectI& ba = a.bounds();
+    const OfxRectI& bb = b.bounds();
+    return ba.x1 == bb.x1 && ba.y1 == bb.y1 && ba.x2 == bb.x2 && ba.y2 == bb.y2 &&
+           a.depth() == b.depth() &&
+           std::memcmp(a.data(), b.data(), std::size_t(a.rowBytes()) * a.height()) == 0;
+}
+
+// The scratch memory of the renders is shared by the whole process and not cleared between
+// them: frames of instances of different sizes rendered on several threads at once, each render
+// on memory another instance's render left, match the same frames rendered one at a time.
+TEST(RenderThreads, SeveralInstancesOnSeveralThreadsGiveTheBytesOfOneRenderAtATime) {
+    HostOptions options;
+    options.projectSize = {640.0, 360.0};
+    TestHost host(PARVELIN_BUNDLE, options);
+    std::vector<Instance> instances;
+    for (int i = 0; i < 3; ++i) {
+        instances.push_back(host.createInstance(kOfxImageEffectContextGeneral));
+    }
+    instances[0].setParam("position", {20.0, 330.0});
+    instances[0].setParam("bubbleSizing", 1);
+    instances[0].setParam("bubbleSize", {600.0, 300.0});
+    instances[0].setParam("enableDropShadow", true);
+    instances[0].setParam("dropShadowSoftness", 20.0);
+    instances[1].setParam("position", {100.0, 200.0});
+    instances[1].setParam("textMessage", "Hello \xF0\x9F\x98\x80 world");
+    instances[1].setParam("fontSize", 24.0);
+    instances[1].setParam("enableDropShadow", true);
+    instances[2].setParam("position", {40.0, 120.0});
+    instances[2].setParam("textMessage", "A stroked line\nand a second one");
+    instances[2].setParam("enableTextStroke", true);
+    instances[2].setSourceImage(Image::filled({0, 0, 640, 360}, {0.2f, 0.3f, 0.4f, 1.0f}));
+
+    constexpr int kThreads = 4;
+    constexpr int kFrames = 6;
+    // Thread k's frame i: an instance and a time no other thread renders.
+    const auto instanceOf = [](int k, int i) { return (i + k) % 3; };
+    const auto timeOf = [](int k, int i) { return 1.0 + k * kFrames + i; };
+    std::vector<Image> expected;
+    for (int k = 0; k < kThreads; ++k) {
+        for (int i = 0; i < kFrames; ++i) {
+            expected.push_back(instances[instanceOf(k, i)].render(timeOf(k, i)));
+        }
+    }
+
+    std::atomic<int> failures{0};
+    std::atomic<int> different{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) {
+        threads.emplace_back([&, k] {
+            keepOpenMPOnThisThreadUnderThreadSanitizer();
+            for (int i = 0; i < kFrames; ++i) {
+                try {
+                    const Image frame = instances[instanceOf(k, i)].render(timeOf(k, i));
+                    if (!sameBytes(frame, expected[k * kFrames + i])) {
+                        ++different;
+                    }
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(different.load(), 0);
+    for (const Image& frame : expected) {
+        EXPECT_TRUE(anyInk(frame));
+    }
+    for (const Instance& instance : instances) {
+        EXPECT_TRUE(instance.faults().empty());
+    }
 }
 
 } // namespace

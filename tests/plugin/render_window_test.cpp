@@ -47,6 +47,10 @@ protected:
     std::optional<Instance> instance;
 };
 
+struct Shadow {
+    double direction, distance, softness;
+};
+
 struct WindowCase {
     const char* name;
     OfxPointD scale;
@@ -54,23 +58,78 @@ struct WindowCase {
     int horizontalJustify;
     // The window, in pixels at the render scale; all zero for the project's frame.
     OfxRectI window;
+    Shadow shadow;
+    bool stroke;
     // The pre-colour pass and brightening on.
     bool linearAndBrightened = false;
 };
 
-// Every pixel of the window is the pixel a render over the whole rectangle gives there.
+// Every pixel of the window is the pixel a render over the whole rectangle gives there, also
+// where the shadow carries ink from text outside the window across its edge.
 TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
+    const OfxPointD full{1.0, 1.0}, half{0.5, 0.5};
+    const OfxRectI frame{0, 0, 0, 0};
+    const OfxRectI inside{900, 520, 1010, 580}, insideAtHalf{455, 262, 503, 290};
+    // Off the right and top edges: position (1500, 900), left-justified. Off the left and bottom
+    // edges: (100, 30), right-justified. Off the top alone: (700, 1060); the bottom: (700, 20).
     const WindowCase cases[] = {
-        {"bubble off the right and top edges", {1.0, 1.0}, {1500, 900}, 0, {0, 0, 0, 0}},
-        {"bubble off the left and bottom edges", {1.0, 1.0}, {100, 30}, 2, {0, 0, 0, 0}},
-        {"a window inside the text", {1.0, 1.0}, {700, 500}, 0, {900, 520, 1010, 580}},
-        {"half scale, off the right edge", {0.5, 0.5}, {1500, 900}, 0, {0, 0, 0, 0}},
-        {"half scale, a window inside the text", {0.5, 0.5}, {700, 500}, 0, {455, 262, 503, 290}},
-        {"linear output, brightened, off the right edge",
-         {1.0, 1.0},
+        {"right and top, shadow within its blur", full, {1500, 900}, 0, frame, {300, 14, 7}, true},
+        {"right and top, thrown far left", full, {1500, 900}, 0, frame, {180, 150, 2}, true},
+        {"right and top, thrown far up-left", full, {1500, 900}, 0, frame, {135, 150, 2}, false},
+        {"right and top, thrown down-left", full, {1500, 900}, 0, frame, {225, 60, 10}, false},
+        {"left and bottom, shadow within its blur", full, {100, 30}, 2, frame, {300, 14, 7}, true},
+        {"left and bottom, thrown far right", full, {100, 30}, 2, frame, {0, 150, 2}, true},
+        {"left and bottom, thrown far down-right", full, {100, 30}, 2, frame, {315, 150, 2}, false},
+        {"left and bottom, thrown up-right", full, {100, 30}, 2, frame, {45, 40, 3}, true},
+        {"top, thrown far down-right", full, {700, 1060}, 0, frame, {300, 150, 2}, true},
+        {"top, thrown far down", full, {700, 1060}, 0, frame, {270, 150, 2}, false},
+        {"bottom, thrown far up", full, {700, 20}, 0, frame, {90, 150, 2}, false},
+        {"bottom, thrown far up-left", full, {700, 20}, 0, frame, {120, 150, 2}, true},
+        {"inside the text, no offset", full, {700, 500}, 0, inside, {0, 0, 7}, true},
+        {"inside the text, within its blur", full, {700, 500}, 0, inside, {300, 14, 7}, true},
+        {"inside the text, thrown far up-right", full, {700, 500}, 0, inside, {45, 150, 2}, true},
+        {"inside the text, thrown down-left", full, {700, 500}, 0, inside, {225, 40, 2}, false},
+        {"half scale, right, within its blur", half, {1500, 900}, 0, frame, {300, 14, 7}, true},
+        {"half scale, right, thrown far left", half, {1500, 900}, 0, frame, {180, 150, 2}, false},
+        {"half scale, left, thrown far right", half, {100, 30}, 2, frame, {0, 150, 2}, true},
+        {"half scale, top, thrown far down", half, {700, 1060}, 0, frame, {270, 150, 2}, true},
+        {"half scale, bottom, thrown far up", half, {700, 20}, 0, frame, {90, 150, 2}, false},
+        {"half scale, inside, within its blur",
+         half,
+         {700, 500},
+         0,
+         insideAtHalf,
+         {300, 14, 7},
+         true},
+        {"half scale, inside, thrown far up-left",
+         half,
+         {700, 500},
+         0,
+         insideAtHalf,
+         {135, 150, 2},
+         true},
+        {"half scale, inside, thrown down-right",
+         half,
+         {700, 500},
+         0,
+         insideAtHalf,
+         {315, 40, 2},
+         false},
+        {"linear output, brightened, right, within its blur",
+         full,
          {1500, 900},
          0,
-         {0, 0, 0, 0},
+         frame,
+         {300, 14, 7},
+         true,
+         true},
+        {"linear output, brightened, right, thrown far left",
+         full,
+         {1500, 900},
+         0,
+         frame,
+         {180, 150, 2},
+         true,
          true},
     };
     for (const WindowCase& c : cases) {
@@ -78,13 +137,23 @@ TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
         instance->setParam("position", {double(c.position[0]), double(c.position[1])});
         instance->setParam("horizontalJustify", c.horizontalJustify);
         instance->setParam("verticalJustify", 1);
+        instance->setParam("dropShadowDirection", c.shadow.direction);
+        instance->setParam("dropShadowDistance", c.shadow.distance);
+        instance->setParam("dropShadowSoftness", c.shadow.softness);
+        instance->setParam("enableTextStroke", c.stroke);
         instance->setParam("outputAsLinear", c.linearAndBrightened);
         instance->setParam("brightnessRGB", c.linearAndBrightened ? ParamValue({1.5, 1.0, 2.0})
                                                                   : ParamValue({1.0, 1.0, 1.0}));
         const Image whole = instance->render(0.0, c.scale, wholeRectangle(c.scale));
         const bool projectFrame = c.window.x2 <= c.window.x1;
-        const Image part = projectFrame ? instance->render(0.0, c.scale)
-                                        : instance->render(0.0, c.scale, c.window);
+        const auto renderPart = [&] {
+            return projectFrame ? instance->render(0.0, c.scale)
+                                : instance->render(0.0, c.scale, c.window);
+        };
+        const Image part = renderPart();
+        instance->setParam("enableDropShadow", false);
+        const Image unshadowed = renderPart();
+        instance->setParam("enableDropShadow", true);
         // The blur's running sums start at the window's edge instead of the layer's: float
         // rounding that may move a layer's 8-bit component by one step.
         const float step = 1.0f / 255.0f + 1e-6f;
@@ -99,11 +168,11 @@ TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
                     worst = std::max(worst, d);
                     differing += d > step ? 1 : 0;
                 }
-                // The shadow's grey over the blue Source or the white bubble.
-                shadowed += p[2] < 0.55f && p[2] > 0.05f && std::fabs(p[0] - p[2]) < 0.05f;
+                shadowed += std::fabs(p[2] - unshadowed.pixel(x, y)[2]) > 0.1f;
             }
         }
         EXPECT_EQ(differing, 0) << "largest difference " << worst;
+        // The case shows a shadow in the window.
         EXPECT_GT(shadowed, 0);
     }
 }
