@@ -415,6 +415,11 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
         !(std::fabs(rowsHi) < 1.0e9)) {
         return false;
     }
+    // A shadow read wholly from beyond the copy leaves the target as it is.
+    if (t.x + t.width - offsetX <= -1.0 || t.x - offsetX >= t.fullWidth + 1.0 ||
+        t.y + t.height - offsetY <= rowsLo - 1.0 || t.y - offsetY >= rowsHi + 1.0) {
+        return true;
+    }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     coverageSpan(t.x, t.width, offsetX, reach, 0.0, t.fullWidth, &x0, &x1);
     coverageSpan(t.y, t.height, offsetY, reach, rowsLo, rowsHi, &y0, &y1);

@@ -72,11 +72,13 @@ TEST_F(WideShadow, MatchesTheShadowBlurredAtFullResolution) {
         {"softness 500, half scale", "Hello", 1500, 500, 200, 300, 0.5, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         {"softness 300, window inside the text", "Hello", 2000, 300, 60, 30, 1.0, false, {700, 300, 1300, 800}, WideShadowCase::Origin, 1},
         {"softness 80, emoji, stroke", "Hi \xF0\x9F\x98\x80", 1500, 80, 200, 120, 1.0, true, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
-        {"softness 4, distance 3000", "Hello", 2000, 4, 3000, 200, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
+        {"softness 4, distance 3000", "Hello", 2000, 4, 3000, 180, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         // Shadows carried in from beyond the layer's top and bottom edges: there are none.
         {"softness 500, moved down, top edge", "Hello", 1500, 500, 200, 270, 1.0, false, {600, -600, 1200, 16}, WideShadowCase::Top, 1},
         {"softness 500, moved up, bottom edge", "Hello", 1500, 500, 200, 90, 1.0, false, {600, -16, 1200, 600}, WideShadowCase::Bottom, 1},
         {"softness 700, moved up, bottom edge, half scale", "Hello", 1500, 700, 200, 90, 0.5, false, {300, -16, 600, 300}, WideShadowCase::Bottom, 1},
+        // Thrown beyond the layer: no shadow.
+        {"softness 300, distance 100000", "Hello", 1500, 300, 100000, 0, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 0},
     };
     // clang-format on
     for (const WideShadowCase& c : cases) {
@@ -97,8 +99,14 @@ TEST_F(WideShadow, MatchesTheShadowBlurredAtFullResolution) {
         const OfxRectI window{c.window.x1, cornerY + c.window.y1, c.window.x2,
                               cornerY + c.window.y2};
         const bool projectFrame = c.window.x2 <= c.window.x1;
-        const Image part =
-            projectFrame ? instance->render(0.0, scale) : instance->render(0.0, scale, window);
+        const auto render = [&] {
+            return projectFrame ? instance->render(0.0, scale)
+                                : instance->render(0.0, scale, window);
+        };
+        const Image part = render();
+        instance->setParam("enableDropShadow", false);
+        const Image plain = render();
+        instance->setParam("enableDropShadow", true);
         // One 8-bit step: the running sums start elsewhere and the coarse grid's blur rounds
         // differently. (A stroke 40 wide at font size 2000 differs by up to 3 steps at a
         // window's edge even when the layer is grown by the shadow's reach: cairo's stroker.)
@@ -114,12 +122,16 @@ TEST_F(WideShadow, MatchesTheShadowBlurredAtFullResolution) {
                     worst = std::max(worst, d);
                     differing += d > tolerance ? 1 : 0;
                 }
-                // Part of the shadow, darker than the Source but not black like the glyphs.
-                shadowed += p[0] < 0.49f && p[0] > 0.05f ? 1 : 0;
+                // Darkened by the shadow.
+                shadowed += plain.pixel(x, y)[0] - p[0] > 2.0f / 255.0f ? 1 : 0;
             }
         }
         EXPECT_EQ(differing, 0) << "largest difference " << worst * 255.0f << " steps";
-        EXPECT_GT(shadowed, 1000);
+        if (c.distance < 10000) {
+            EXPECT_GT(shadowed, 1000);
+        } else {
+            EXPECT_EQ(shadowed, 0);
+        }
     }
 }
 
