@@ -71,26 +71,248 @@ void appendTextPath(cairo_t* context, PangoLayout* layout) {
     g_object_unref(outlines);
 }
 
+// An alpha as the 8-bit value a layer stores for it.
+int alphaByte(double alpha) {
+    return !(alpha > 0.0) ? 0 : alpha >= 1.0 ? 255 : static_cast<int>(alpha * 255.0 + 0.5);
+}
+
+// Whether glyphs drawn with the pattern leave any alpha: not for a solid colour or gradient
+// whose every alpha is stored as 0.
+bool leavesAlpha(cairo_pattern_t* pattern) {
+    double red = 0.0, green = 0.0, blue = 0.0, alpha = 0.0;
+    if (cairo_pattern_get_rgba(pattern, &red, &green, &blue, &alpha) == CAIRO_STATUS_SUCCESS) {
+        return alphaByte(alpha) > 0;
+    }
+    int stops = 0;
+    if (cairo_pattern_get_color_stop_count(pattern, &stops) == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < stops; ++i) {
+            double offset = 0.0;
+            cairo_pattern_get_color_stop_rgba(pattern, i, &offset, &red, &green, &blue, &alpha);
+            if (alphaByte(alpha) > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+// Colour glyphs larger than this many device pixels are drawn at this size and scaled up, and
+// outline glyphs larger than the second size are filled as paths: cairo would make an image of
+// each whole glyph at its full size.
+constexpr double kLargestColorGlyphPixels = 1024.0;
+constexpr double kLargestOutlineGlyphPixels = 4096.0;
+
+// Device pixels per user unit of a context: the square root of its transformation's scale.
+double devicePixelsPerUnit(cairo_t* context) {
+    double sx = 1.0, sy = 1.0;
+    cairo_surface_get_device_scale(cairo_get_target(context), &sx, &sy);
+    cairo_matrix_t m;
+    cairo_get_matrix(context, &m);
+    const double det = std::fabs((m.xx * m.yy - m.xy * m.yx) * sx * sy);
+    return std::isfinite(det) ? std::sqrt(det) : 0.0;
+}
+
+// Shows a run of glyphs at (x, baseline) whose ink rectangle (relative to that point) is ink,
+// at reduced size and scaled up when the glyphs are colour glyphs larger than
+// kLargestColorGlyphPixels; only the part inside the clip is drawn then.
+void showGlyphRun(cairo_t* context, PangoFont* font, PangoGlyphString* glyphs, double x,
+                  double baseline, const PangoRectangle& ink) {
+    const double perUnit = devicePixelsPerUnit(context);
+    const double inkPixels = ink.height / double(PANGO_SCALE) * perUnit;
+    if (!(inkPixels > kLargestColorGlyphPixels) || !isColorFont(font)) {
+        cairo_move_to(context, x, baseline);
+        pango_cairo_show_glyph_string(context, font, glyphs);
+        return;
+    }
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(context, &cx1, &cy1, &cx2, &cy2);
+    // Temporary pixels per user unit, on a grid of them from the ink's corner, whatever the clip.
+    const double scale = perUnit * kLargestColorGlyphPixels / inkPixels;
+    const double inkX = x + ink.x / double(PANGO_SCALE);
+    const double inkY = baseline + ink.y / double(PANGO_SCALE);
+    const auto onGrid = [scale](double origin, double value) {
+        return origin + std::floor((value - origin) * scale) / scale;
+    };
+    const double x1 = onGrid(inkX, std::max(cx1, inkX));
+    const double y1 = onGrid(inkY, std::max(cy1, inkY));
+    const double x2 = std::min(cx2, x + (ink.x + ink.width) / double(PANGO_SCALE));
+    const double y2 = std::min(cy2, baseline + (ink.y + ink.height) / double(PANGO_SCALE));
+    if (!(x2 > x1) || !(y2 > y1)) {
+        return;
+    }
+    const double width = std::ceil((x2 - x1) * scale) + 2.0;
+    const double height = std::ceil((y2 - y1) * scale) + 2.0;
+    if (!(width * height < 1.0e8)) {
+        return;
+    }
+    cairo_surface_t* glyphsImage = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    cairo_t* glyphsContext = cairo_create(glyphsImage);
+    cairo_scale(glyphsContext, scale, scale);
+    cairo_translate(glyphsContext, -x1 + 1.0 / scale, -y1 + 1.0 / scale);
+    cairo_set_source_rgba(glyphsContext, 0.0, 0.0, 0.0, 1.0);
+    cairo_move_to(glyphsContext, x, baseline);
+    pango_cairo_show_glyph_string(glyphsContext, font, glyphs);
+    cairo_destroy(glyphsContext);
+
+    cairo_save(context);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(glyphsImage);
+    cairo_matrix_t toImage;
+    cairo_matrix_init_scale(&toImage, scale, scale);
+    cairo_matrix_translate(&toImage, -x1 + 1.0 / scale, -y1 + 1.0 / scale);
+    cairo_pattern_set_matrix(pattern, &toImage);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(context, pattern);
+    cairo_new_path(context);
+    cairo_rectangle(context, x1, y1, x2 - x1, y2 - y1);
+    cairo_fill(context);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(context);
+    cairo_surface_destroy(glyphsImage);
+}
+
+// Whether a run's glyphs, of that ink (pango_layout_iter_get_run_extents), are larger than
+// kLargestColorGlyphPixels (colour glyphs) or kLargestOutlineGlyphPixels on the context.
+bool isLargeRun(PangoLayoutRun* run, const PangoRectangle& ink, double perUnit) {
+    const double limit = isColorFont(run->item->analysis.font) ? kLargestColorGlyphPixels
+                                                               : kLargestOutlineGlyphPixels;
+    // The height: a run of many glyphs is wide.
+    return ink.height / double(PANGO_SCALE) * perUnit > limit;
+}
+
+// Whether a layout holds runs that isLargeRun finds large on this context.
+bool hasLargeRun(cairo_t* context, PangoLayout* layout) {
+    const double perUnit = devicePixelsPerUnit(context);
+    bool large = false;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+        if (run && run->glyphs->num_glyphs > 0) {
+            PangoRectangle ink;
+            pango_layout_iter_get_run_extents(iter, &ink, nullptr);
+            large = isLargeRun(run, ink, perUnit);
+        }
+    } while (!large && pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return large;
+}
+
+// The source Pango's cairo renderer gives a run: its foreground colour and alpha attributes over
+// the context's source.
+void setRunSource(cairo_t* context, PangoLayoutRun* run) {
+    const PangoColor* colour = nullptr;
+    int alphaValue = 0;
+    for (GSList* l = run->item->analysis.extra_attrs; l; l = l->next) {
+        const auto* attribute = static_cast<const PangoAttribute*>(l->data);
+        if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
+            colour = &reinterpret_cast<const PangoAttrColor*>(attribute)->color;
+        } else if (attribute->klass->type == PANGO_ATTR_FOREGROUND_ALPHA) {
+            alphaValue = reinterpret_cast<const PangoAttrInt*>(attribute)->value;
+        }
+    }
+    if (!colour && !alphaValue) {
+        return;
+    }
+    double red = 0.0, green = 0.0, blue = 0.0, alpha = 1.0;
+    if (colour) {
+        red = colour->red / 65535.0;
+        green = colour->green / 65535.0;
+        blue = colour->blue / 65535.0;
+    } else if (cairo_pattern_get_type(cairo_get_source(context)) == CAIRO_PATTERN_TYPE_SOLID) {
+        cairo_pattern_get_rgba(cairo_get_source(context), &red, &green, &blue, &alpha);
+    }
+    if (alphaValue) {
+        alpha = alphaValue / 65535.0;
+    }
+    cairo_set_source_rgba(context, red, green, blue, alpha);
+}
+
+// Draws the runs of a layout whose top-left corner is at (x, y): the colour runs with
+// showGlyphRun, or with largeOnly the runs isLargeRun finds large, colour runs with showGlyphRun
+// and the others as filled outlines, which cairo draws within the clip.
+void showRuns(cairo_t* context, PangoLayout* layout, double x, double y, bool largeOnly) {
+    const double perUnit = devicePixelsPerUnit(context);
+    const bool colourShows = leavesAlpha(cairo_get_source(context));
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+        if (!run) {
+            continue;
+        }
+        PangoRectangle ink, logical;
+        pango_layout_iter_get_run_extents(iter, &ink, &logical);
+        const bool colour = isColorFont(run->item->analysis.font);
+        if (largeOnly ? !isLargeRun(run, ink, perUnit) : !colour) {
+            continue;
+        }
+        const int runBaseline = pango_layout_iter_get_run_baseline(iter);
+        const double runX = x + static_cast<double>(logical.x) / PANGO_SCALE;
+        const double baseline = y + static_cast<double>(runBaseline) / PANGO_SCALE;
+        if (colour) {
+            if (!largeOnly || colourShows) {
+                // The glyphs' ink relative to the run's origin.
+                PangoRectangle relative = ink;
+                relative.x -= logical.x;
+                relative.y -= runBaseline;
+                showGlyphRun(context, run->item->analysis.font, run->glyphs, runX, baseline,
+                             relative);
+            }
+            continue;
+        }
+        cairo_save(context);
+        setRunSource(context, run);
+        cairo_new_path(context);
+        cairo_move_to(context, runX, baseline);
+        pango_cairo_glyph_string_path(context, run->item->analysis.font, run->glyphs);
+        cairo_fill(context);
+        cairo_restore(context);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+}
+
+// pango_cairo_show_layout at the current point, with the runs isLargeRun finds large drawn by
+// showRuns.
+void showLayout(cairo_t* context, PangoLayout* layout) {
+    if (!hasLargeRun(context, layout)) {
+        pango_cairo_show_layout(context, layout);
+        return;
+    }
+    double x = 0.0, y = 0.0;
+    if (cairo_has_current_point(context)) {
+        cairo_get_current_point(context, &x, &y);
+    }
+    // The same lines with the large runs' glyphs blanked: the small runs and every decoration.
+    const double perUnit = devicePixelsPerUnit(context);
+    PangoLayout* rest = pango_layout_copy(layout);
+    PangoLayoutIter* iter = pango_layout_get_iter(rest);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+        PangoRectangle ink;
+        pango_layout_iter_get_run_extents(iter, &ink, nullptr);
+        if (run && isLargeRun(run, ink, perUnit)) {
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                run->glyphs->glyphs[i].glyph = PANGO_GLYPH_EMPTY;
+            }
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    pango_cairo_show_layout(context, rest);
+    g_object_unref(rest);
+    // Cairo draws no glyph through a fully transparent source.
+    if (leavesAlpha(cairo_get_source(context))) {
+        showRuns(context, layout, x, y, true);
+    }
+    cairo_move_to(context, x, y);
+}
+
 // Draws only the colour glyphs of a layout whose top-left corner is at (x, y). Each colour run is
 // shown on its own with an opaque source: cairo skips glyphs entirely when the source is fully
 // transparent, colour glyphs included, while a colour glyph ignores any other source.
 void showColorGlyphs(cairo_t* context, PangoLayout* layout, double x, double y) {
     cairo_save(context);
     cairo_set_source_rgba(context, 0.0, 0.0, 0.0, 1.0);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    do {
-        PangoLayoutRun* run = pango_layout_iter_get_run(iter);
-        if (!run || !isColorFont(run->item->analysis.font)) {
-            continue;
-        }
-        PangoRectangle logical;
-        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
-        cairo_move_to(context, x + static_cast<double>(logical.x) / PANGO_SCALE,
-                      y + static_cast<double>(pango_layout_iter_get_run_baseline(iter)) /
-                              PANGO_SCALE);
-        pango_cairo_show_glyph_string(context, run->item->analysis.font, run->glyphs);
-    } while (pango_layout_iter_next_run(iter));
-    pango_layout_iter_free(iter);
+    showRuns(context, layout, x, y, false);
     cairo_restore(context);
     cairo_move_to(context, x, y);
 }
@@ -651,32 +873,6 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
     return layout;
 }
 
-// An alpha as the 8-bit value a layer stores for it.
-int alphaByte(double alpha) {
-    return !(alpha > 0.0) ? 0 : alpha >= 1.0 ? 255 : static_cast<int>(alpha * 255.0 + 0.5);
-}
-
-// Whether glyphs drawn with the pattern leave any alpha: not for a solid colour or gradient
-// whose every alpha is stored as 0.
-bool leavesAlpha(cairo_pattern_t* pattern) {
-    double red = 0.0, green = 0.0, blue = 0.0, alpha = 0.0;
-    if (cairo_pattern_get_rgba(pattern, &red, &green, &blue, &alpha) == CAIRO_STATUS_SUCCESS) {
-        return alphaByte(alpha) > 0;
-    }
-    int stops = 0;
-    if (cairo_pattern_get_color_stop_count(pattern, &stops) == CAIRO_STATUS_SUCCESS) {
-        for (int i = 0; i < stops; ++i) {
-            double offset = 0.0;
-            cairo_pattern_get_color_stop_rgba(pattern, i, &offset, &red, &green, &blue, &alpha);
-            if (alphaByte(alpha) > 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    return true;
-}
-
 // Device pixels around a layout's rectangles that antialiasing, hinting and filtering of colour
 // glyphs may still reach.
 constexpr double kDrawingMarginPixels = 4.0;
@@ -749,9 +945,8 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
     layout.forEachLayout(
-        context,
-        [context](PangoLayout* part, double, double) { pango_cairo_show_layout(context, part); },
-        drawn, margin);
+        context, [context](PangoLayout* part, double, double) { showLayout(context, part); }, drawn,
+        margin);
     // The outlines are only stroked.
     const bool stroked = text.enableTextStroke && !text.preColorPass;
     if (stroked) {
@@ -780,10 +975,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
                     cairo_set_source(grid, glyphSource);
                 }
                 layout.forEachLayout(
-                    grid,
-                    [grid](PangoLayout* part, double, double) {
-                        pango_cairo_show_layout(grid, part);
-                    },
+                    grid, [grid](PangoLayout* part, double, double) { showLayout(grid, part); },
                     reached, gridMargin);
             }
             if (stroked) {
