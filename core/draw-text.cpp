@@ -273,6 +273,16 @@ void showRuns(cairo_t* context, PangoLayout* layout, double x, double y, bool la
 
 // pango_cairo_show_layout at the current point, with the runs isLargeRun finds large drawn by
 // showRuns.
+void showLayout(cairo_t* context, PangoLayout* layout);
+
+} // namespace
+
+void showTextLayout(cairo_t* context, PangoLayout* layout) {
+    showLayout(context, layout);
+}
+
+namespace {
+
 void showLayout(cairo_t* context, PangoLayout* layout) {
     if (!hasLargeRun(context, layout)) {
         pango_cairo_show_layout(context, layout);

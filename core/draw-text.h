@@ -53,6 +53,11 @@ bool dropShadowAtReducedResolution(const LayerWindow& grown, const LayerWindow& 
 // pixel of the surface gets the shadow, so the surface needs no margin for it.
 void markWideDropShadow(cairo_surface_t* surface);
 
+// pango_cairo_show_layout at the current point, except for glyphs too large for cairo's images
+// of whole glyphs: colour glyphs over 1024 device pixels high are drawn at that size and scaled
+// up, outline glyphs over 4096 are filled as paths; both then cost what the clip holds.
+void showTextLayout(cairo_t* context, PangoLayout* layout);
+
 // When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
 // character offset counted from the end of the message.
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,

@@ -484,6 +484,92 @@ TEST(WideDropShadow, OnlyShadowsReachingPastTheBudgetAreDrawnAgain) {
     }
 }
 
+// Glyphs too large for cairo's images of whole glyphs, drawn on parts of a layer: the picture
+// of cairo's own glyph images there (filled outlines within a step, colour glyphs scaled from
+// 1024 pixels within the filtering's spread), and the same on a part as on a larger part.
+TEST_F(DrawTextTest, LargeGlyphsMatchCairosGlyphImagesOnAnyPart) {
+    struct Case {
+        const char* name;
+        const char* message;
+        double size;
+        // Where the window's corner lies in the ink box: fractions of its width and height.
+        double at[2];
+        int tolerance, meanTolerance; // largest and mean difference, in 8-bit steps
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"outline at 6000 px, left edge", "H", 6000, {0.0, 0.5}, 1, 1},
+        {"outline at 6000 px, top edge", "H", 6000, {0.1, 0.0}, 1, 1},
+        {"outline at 3000 px, as before", "H", 3000, {0.0, 0.5}, 0, 0},
+        {"emoji at 2000 px, right edge", "\xF0\x9F\x98\x80", 2000, {0.97, 0.5}, 24, 2},
+        {"emoji at 6000 px, an eye", "\xF0\x9F\x98\x80", 6000, {0.3, 0.3}, 24, 2},
+        {"emoji at 800 px, as before", "\xF0\x9F\x98\x80", 800, {0.9, 0.5}, 0, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* measure = cairo_create(scratch);
+        PangoLayout* layout = pango_cairo_create_layout(measure);
+        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+        pango_font_description_set_absolute_size(font, c.size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_text(layout, c.message, -1);
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(layout, &ink, nullptr);
+        const int x = ink.x + int(c.at[0] * ink.width) - 100;
+        const int y = ink.y + int(c.at[1] * ink.height) - 100;
+
+        // A 200 x 200 part of the layer at (wx, wy), drawn one way or the other.
+        const auto part = [&](int wx, int wy, int size, bool own) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+            cairo_surface_set_device_offset(surface, -wx, -wy);
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 1.0);
+            cairo_move_to(cr, 0, 0);
+            if (own) {
+                pango_cairo_show_layout(cr, layout);
+            } else {
+                showTextLayout(cr, layout);
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            return surface;
+        };
+        cairo_surface_t* cairos = part(x, y, 200, true);
+        cairo_surface_t* drawn = part(x, y, 200, false);
+        cairo_surface_t* larger = part(x - 37, y - 41, 300, false);
+        int worst = 0, worstAgainstLarger = 0, inked = 0;
+        long total = 0;
+        for (int py = 0; py < 200; ++py) {
+            for (int px = 0; px < 200; ++px) {
+                const Pixel p = pixelAt(drawn, px, py);
+                const Pixel q = pixelAt(cairos, px, py);
+                const Pixel r = pixelAt(larger, px + 37, py + 41);
+                const int pc[4] = {p.a, p.r, p.g, p.b}, qc[4] = {q.a, q.r, q.g, q.b};
+                const int rc[4] = {r.a, r.r, r.g, r.b};
+                for (int k = 0; k < 4; ++k) {
+                    worst = std::max(worst, std::abs(pc[k] - qc[k]));
+                    total += std::abs(pc[k] - qc[k]);
+                    worstAgainstLarger = std::max(worstAgainstLarger, std::abs(pc[k] - rc[k]));
+                }
+                inked += p.a > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LE(total / (200.0 * 200.0 * 4.0), c.meanTolerance + 0.0);
+        EXPECT_LE(worstAgainstLarger, 1);
+        EXPECT_GT(inked, 50) << "the part holds ink";
+        cairo_surface_destroy(cairos);
+        cairo_surface_destroy(drawn);
+        cairo_surface_destroy(larger);
+        g_object_unref(layout);
+        cairo_destroy(measure);
+        cairo_surface_destroy(scratch);
+    }
+}
+
 TEST_F(DrawTextTest, DropShadowCoversTheWholeScaledSurface) {
     // A half-resolution surface: 240 x 240 in the drawing space, 120 x 120 pixels.
     bubble.leftExpansion = bubble.topExpansion = 160;
