@@ -45,10 +45,18 @@ OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
 
 // A context on a layer, clipped to the width x height canonical units that the layer covers
 // at render scale 1: below that scale the surface holds more pixels than the drawing uses,
-// and they stay transparent.
-ContextPtr createClippedContext(cairo_surface_t* surface, int width, int height) {
+// and they stay transparent. The clip is kept to the surface's part of the layer and a pixel
+// around it, where cairo's fixed-point coordinates reach.
+ContextPtr createClippedContext(cairo_surface_t* surface, const LayerWindow& window, double scaleX,
+                                double scaleY, int width, int height) {
     ContextPtr context(cairo_create(surface));
-    cairo_rectangle(context.get(), 0, 0, width, height);
+    const double x1 = std::max(0.0, (window.x - 1.0) / scaleX);
+    const double y1 = std::max(0.0, (window.y - 1.0) / scaleY);
+    const double x2 =
+        std::min(static_cast<double>(width), (window.x + window.width + 1.0) / scaleX);
+    const double y2 =
+        std::min(static_cast<double>(height), (window.y + window.height + 1.0) / scaleY);
+    cairo_rectangle(context.get(), x1, y1, std::max(x2 - x1, 0.0), std::max(y2 - y1, 0.0));
     cairo_clip(context.get());
     return context;
 }
@@ -131,7 +139,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     if (!bubbleOff && !bubbleWindow.empty()) {
         bubbleLayer.reset(createLayerSurface(bubbleWindow, scaleX, scaleY));
         {
-            ContextPtr context = createClippedContext(bubbleLayer.get(), width, height);
+            ContextPtr context = createClippedContext(bubbleLayer.get(), bubbleWindow, scaleX,
+                                                      scaleY, width, height);
             drawBubble(context.get(), width, height, bubble);
         }
         if (!onePass) {
@@ -142,7 +151,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 
     if (textDrawn) {
         SurfacePtr surface(createLayerSurface(textWindow, scaleX, scaleY));
-        ContextPtr context = createClippedContext(surface.get(), width, height);
+        ContextPtr context =
+            createClippedContext(surface.get(), textWindow, scaleX, scaleY, width, height);
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
         {
