@@ -239,10 +239,31 @@ void TextLayout::update(cairo_t* cairoContext) {
     }
 }
 
+void TextLayout::boundWhole() {
+    PangoLayout* layout = parts[0].layout;
+    const long long spacing = pango_layout_get_spacing(layout);
+    long long y = 0;
+    const PangoLayoutLine* previous = nullptr;
+    for (GSList* item = pango_layout_get_lines_readonly(layout); item; item = item->next) {
+        auto* line = static_cast<PangoLayoutLine*>(item->data);
+        PangoRectangle logical{0, 0, 0, 0};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (y + logical.height > kWholeLayoutUnits && previous) {
+            // Cut at the end of the previous line, before its delimiter.
+            message.resize(static_cast<std::size_t>(previous->start_index + previous->length));
+            buildWhole(true);
+            return;
+        }
+        y += logical.height + spacing;
+        previous = line;
+    }
+}
+
 LayoutRectangle TextLayout::logicalExtents() {
     keepOneLinePerLayout();
     LayoutRectangle logical{0, 0, 0, 0};
     if (parts.size() == 1) {
+        boundWhole();
         PangoRectangle whole{0, 0, 0, 0};
         pango_layout_get_extents(parts[0].layout, nullptr, &whole);
         return LayoutRectangle{whole.x, whole.y, whole.width, whole.height};
@@ -297,6 +318,7 @@ void TextLayout::place() {
 
 void TextLayout::prepareDrawing(cairo_t* cairoContext, double x0, double y0) {
     if (parts.size() == 1) {
+        boundWhole();
         return;
     }
     keepOneLinePerLayout();
@@ -330,6 +352,9 @@ void TextLayout::prepareDrawing(cairo_t* cairoContext, double x0, double y0) {
     if (!exact) {
         buildWhole(true);
     }
+    if (parts.size() == 1) {
+        boundWhole();
+    }
 }
 
 bool TextLayout::reaches(Part& part, double x, double y, const UserArea& area, double margin) {
@@ -353,6 +378,8 @@ bool TextLayout::reaches(Part& part, double x, double y, const UserArea& area, d
 }
 
 LayoutRectangle TextLayout::cursorPosition(int index) const {
+    // A bounded layout holds less of the message.
+    index = std::min(index, static_cast<int>(message.size()));
     std::size_t i = 0;
     while (i + 1 < parts.size() && parts[i + 1].start <= index) {
         ++i;

@@ -14,6 +14,10 @@ inline constexpr const char* kParagraphLayoutsVariable = "PARVELIN_PARAGRAPH_LAY
 // Messages with fewer paragraphs are always one layout.
 inline constexpr int kParagraphLayoutsMinimum = 64;
 
+// The height, in Pango units, that the lines of one layout may take: the int range, less room
+// for ink beyond the lines.
+inline constexpr long long kWholeLayoutUnits = (1LL << 31) - (1LL << 28);
+
 // A rectangle in Pango units, wide enough for the sum of many layouts' heights.
 struct LayoutRectangle {
     long long x, y, width, height;
@@ -81,6 +85,9 @@ private:
     };
 
     void buildWhole(bool rebuild);
+    // One layout keeps its positions in int Pango units: its text ends with the last line that
+    // ends within kWholeLayoutUnits of its top.
+    void boundWhole();
     // True unless the part's reach, at its origin (x, y), misses the area grown by margin.
     static bool reaches(Part& part, double x, double y, const UserArea& area, double margin);
     void keepOneLinePerLayout();

@@ -313,4 +313,42 @@ TEST_F(TextDrawingTest, TallMessageKeepsOneLayoutPerParagraph) {
     }
 }
 
+// A message that stays one layout is cut after the last line that ends within the int range of
+// Pango units, so that Pango's own sums hold.
+TEST_F(TextDrawingTest, OneLayoutEndsWithinIntPangoUnits) {
+    text.fontSize = 100;
+    text.lineSpacing = 10000;
+    const struct {
+        const char* name;
+        const char* line;
+        const char* separator;
+    } cases[] = {
+        {"line separators", "ab", "\xE2\x80\xA8"},
+        {"right-to-left paragraphs", "\xD7\x90\xD7\x91", "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message = c.line;
+        for (int i = 1; i < 300; ++i) {
+            message += std::string(c.separator) + c.line;
+        }
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+        cairo_t* cr = cairo_create(surface);
+        {
+            TextLayout layout(cr, message, text);
+            layout.update(cr);
+            const PangoRectangle extents = layout.pixelExtents();
+            EXPECT_EQ(layout.layoutCount(), 1);
+            EXPECT_GT(extents.height, 1800000);
+            EXPECT_LE(extents.height, kWholeLayoutUnits / PANGO_SCALE);
+            layout.prepareDrawing(cr, 0.0, 0.0);
+            const LayoutRectangle cursor = layout.cursorPosition(static_cast<int>(message.size()));
+            EXPECT_GT(cursor.y + cursor.height, 1800000LL * PANGO_SCALE);
+            EXPECT_LE(cursor.y + cursor.height, kWholeLayoutUnits);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+}
+
 } // namespace
