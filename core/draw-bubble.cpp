@@ -439,14 +439,17 @@ void addOutline(cairo_t* context, double x1, double y1, double x2, double y2, do
         return; // no such box on an image surface of cairo's size
     }
 
-    // A power of two that brings the outline within reach; flattened to the usual tolerance.
-    const double extent = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+    // The outline's centre at the scratch's origin, and a power of two that brings the rest
+    // within reach (1 up to about 15 million pixels); flattened to the usual tolerance.
+    const double centerX = std::round((x1 + x2) / 2), centerY = std::round((y1 + y2) / 2);
+    const double extent = std::max(x2 - x1, y2 - y1) / 2 + 1.0;
     int exponent = 0;
-    std::frexp(extent / (kFixedPointReach / 4), &exponent);
+    std::frexp(extent / (0.9 * 2 * kFixedPointReach), &exponent);
     const double scale = std::ldexp(1.0, -std::max(exponent, 0));
     cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* scratch = cairo_create(scratchSurface);
     cairo_scale(scratch, scale, scale);
+    cairo_translate(scratch, -centerX, -centerY);
     cairo_set_tolerance(scratch, cairo_get_tolerance(context) * scale);
     outline(scratch);
     cairo_path_t* path = cairo_copy_path_flat(scratch);
