@@ -327,8 +327,8 @@ void bubbleOutline(cairo_t* context, int width, int height, const BubbleParamsBu
     }
 }
 
-// Cairo keeps path coordinates in 24.8 fixed point in the target's pixels; points this far from
-// the target's pixel (0, 0) are not kept as given.
+// Cairo keeps path coordinates in 24.8 fixed point in the target's pixels, so points 2^23 pixels
+// or more from the target's pixel (0, 0) are not kept as given; this bound leaves room.
 constexpr double kFixedPointReach = 4194304.0; // 2^22
 
 // The user-space point in the target's pixels.
@@ -402,10 +402,10 @@ std::vector<Point> clipPolygon(std::vector<Point> polygon, double x1, double y1,
     return polygon;
 }
 
-// Adds the outline to the path. An outline reaching beyond what cairo keeps in fixed point is
-// flattened on a scaled-down scratch context and clipped, in doubles, to the part of user space
-// over the target grown by margin user units; strokes along the clip's edges then lie outside
-// the target.
+// Adds the outline, which lies within the box (x1, y1, x2, y2), to the path. An outline reaching
+// beyond what cairo keeps in fixed point is flattened on a scratch context centred on it (scaled
+// down when needed) and clipped, in doubles, to the part of user space over the target grown by
+// margin user units; strokes along the clip's edges then lie outside the target.
 template <typename Outline>
 void addOutline(cairo_t* context, double x1, double y1, double x2, double y2, double margin,
                 Outline outline) {

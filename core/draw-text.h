@@ -43,7 +43,7 @@ int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY);
 
 // When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
 // character offset counted from the end of the message, for the text's origin at
-// (originX, originY).
+// (originX, originY); nothing where it lies far from the target (isFarFromTarget).
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
                     const TextLayout& layout, double originX, double originY);
 

@@ -32,8 +32,9 @@ struct UserArea {
 // one Pango layout. Pango itemizes each paragraph of a layout after counting the characters in
 // front of it, so one layout of many paragraphs costs time quadratic in their number; a message
 // of many left-to-right paragraphs of one line each is therefore kept as one layout per
-// paragraph, placed the way Pango places the lines of one layout. Anything else (right-to-left
-// text, line separators, invalid UTF-8) stays one layout.
+// paragraph, placed the way Pango places the lines of one layout, in 64-bit Pango units. Anything
+// else (right-to-left text, line separators, invalid UTF-8) stays one layout. A message kept as
+// one layout ends with the lines that fit in its int Pango units (kWholeLayoutUnits).
 class TextLayout {
 public:
     TextLayout(cairo_t* context, const std::string& message, const TextParamsBundle& text);
@@ -62,7 +63,8 @@ public:
     // layout).
     void prepareDrawing(cairo_t* context, double x0, double y0);
     // Calls draw for every layout with the current point moved to its origin, which lies
-    // (dx, dy) user units from (x0, y0), and leaves the current point at (x0, y0). A layout whose
+    // (dx, dy) user units from (x0, y0), and leaves the current point at (x0, y0) unless that is
+    // far from the target (then there is none). A layout whose
     // origin lies far from the target (isFarFromTarget) is left out; so is, given an area, a
     // layout whose ink and logical rectangles, grown by margin user units on every side, lie
     // wholly outside it.
