@@ -45,19 +45,11 @@ OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
 
 // A context on a layer, clipped to the width x height canonical units that the layer covers
 // at render scale 1: below that scale the surface holds more pixels than the drawing uses,
-// and they stay transparent. The clip is kept to the surface's part of the layer and a pixel
-// around it, where cairo's fixed-point coordinates reach.
+// and they stay transparent.
 ContextPtr createClippedContext(cairo_surface_t* surface, const LayerWindow& window, double scaleX,
                                 double scaleY, int width, int height) {
     ContextPtr context(cairo_create(surface));
-    const double x1 = std::max(0.0, (window.x - 1.0) / scaleX);
-    const double y1 = std::max(0.0, (window.y - 1.0) / scaleY);
-    const double x2 =
-        std::min(static_cast<double>(width), (window.x + window.width + 1.0) / scaleX);
-    const double y2 =
-        std::min(static_cast<double>(height), (window.y + window.height + 1.0) / scaleY);
-    cairo_rectangle(context.get(), x1, y1, std::max(x2 - x1, 0.0), std::max(y2 - y1, 0.0));
-    cairo_clip(context.get());
+    clipToLayerUnits(context.get(), window, scaleX, scaleY, width, height);
     return context;
 }
 
