@@ -419,21 +419,21 @@ int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
 }
 
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    const TextLayout& layout) {
+                    const TextLayout& layout, double originX, double originY) {
     if (!text.enableTextCursor || !textCursorVisible(text)) {
         return;
     }
-    const PangoRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
-    double cx = 0.0, cy = 0.0;
-    if (cairo_has_current_point(context)) {
-        cairo_get_current_point(context, &cx, &cy);
-    }
+    const LayoutRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
     cairo_new_path(context);
+    const double x = static_cast<double>(pos.x / 1024) + originX + text.cursorPositionOffsetX;
+    const double y = static_cast<double>(pos.y / 1024) + originY - text.cursorPositionOffsetY;
+    // Cairo cannot place a rectangle there, and it would land outside the target.
+    if (isFarFromTarget(context, x, y)) {
+        return;
+    }
     cairo_set_source_rgba(context, text.cursorColorR, text.cursorColorG, text.cursorColorB,
                           text.cursorColorA);
-    cairo_rectangle(context, pos.x / 1024 + cx + text.cursorPositionOffsetX,
-                    pos.y / 1024 + cy - text.cursorPositionOffsetY, text.cursorWidth,
-                    pos.height / 1024);
+    cairo_rectangle(context, x, y, text.cursorWidth, static_cast<double>(pos.height / 1024));
     cairo_fill(context);
 }
 
@@ -487,7 +487,7 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
         pango_attr_list_unref(attrs);
     }
     layout->update(context);
-    layout->prepareDrawing(context);
+    layout->prepareDrawing(context, x, y);
     if (keepable) {
         keepDrawnLayout(DrawnLayoutKey{std::move(placementKey), text.preColorPass, x, y}, layout);
     }
@@ -557,7 +557,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
 
     if (text.preColorPass) {
         layout.forEachLayout(
-            context,
+            context, x, y,
             [context, x, y](PangoLayout* part, double dx, double dy) {
                 showColorGlyphs(context, part, x + dx, y + dy);
             },
@@ -566,14 +566,14 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
     layout.forEachLayout(
-        context,
+        context, x, y,
         [context](PangoLayout* part, double, double) { pango_cairo_show_layout(context, part); },
         drawn, margin);
     // The outlines are only stroked.
     const bool stroked = text.enableTextStroke && !text.preColorPass;
     if (stroked) {
         layout.forEachLayout(
-            context,
+            context, x, y,
             [context](PangoLayout* part, double, double) { appendTextPath(context, part); }, drawn,
             margin);
     }
@@ -581,7 +581,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     if (!text.preColorPass) {
         drawTextStroke(context, text);
         drawDropShadow(context, text, unflippedTarget, height);
-        drawTextCursor(context, text, message, layout);
+        drawTextCursor(context, text, message, layout, x, y);
     }
 
     cairo_surface_flush(cairo_get_target(context));
