@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -309,8 +310,11 @@ void drawBubbleGradient(cairo_t* context, double width, double height, BubblePar
     }
 }
 
-void drawBubble(cairo_t* context, int width, int height, BubbleParamsBundle bubble) {
-    const long long inset = bubbleInset(bubble);
+namespace {
+
+// The circle, or the rounded rectangle with its tail, added to the path.
+void bubbleOutline(cairo_t* context, int width, int height, const BubbleParamsBundle& bubble,
+                   long long inset) {
     if (bubble.bubbleShape == 1) {
         drawCircle(context, width / 2, height / 2, clampedInt((width - 2 * inset) / 2));
     } else {
@@ -321,6 +325,184 @@ void drawBubble(cairo_t* context, int width, int height, BubbleParamsBundle bubb
                                         cellValue(bubble.tailDeltaBottom)),
                              bubble);
     }
+}
+
+// Cairo keeps path coordinates in 24.8 fixed point in the target's pixels, so points 2^23 pixels
+// or more from the target's pixel (0, 0) are not kept as given; this bound leaves room.
+constexpr double kFixedPointReach = 4194304.0; // 2^22
+
+// The user-space point in the target's pixels.
+void targetPixel(cairo_t* context, double& x, double& y) {
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_user_to_device(context, &x, &y);
+    x = x * scaleX + offsetX;
+    y = y * scaleY + offsetY;
+}
+
+// True when every corner of the user-space box lands within cairo's reach on the target.
+bool boxWithinFixedPoint(cairo_t* context, double x1, double y1, double x2, double y2) {
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = corner & 1 ? x2 : x1;
+        double y = corner & 2 ? y2 : y1;
+        targetPixel(context, x, y);
+        if (!(std::fabs(x) < kFixedPointReach && std::fabs(y) < kFixedPointReach)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Point {
+    double x, y;
+};
+
+// Sutherland-Hodgman: the polygon clipped to the box [x1, x2] x [y1, y2]. Inside the box the
+// clipped polygon covers what the polygon covers.
+std::vector<Point> clipPolygon(std::vector<Point> polygon, double x1, double y1, double x2,
+                               double y2) {
+    for (int edge = 0; edge < 4 && !polygon.empty(); ++edge) {
+        const auto inside = [&](const Point& p) {
+            switch (edge) {
+            case 0:
+                return p.x >= x1;
+            case 1:
+                return p.x <= x2;
+            case 2:
+                return p.y >= y1;
+            default:
+                return p.y <= y2;
+            }
+        };
+        const auto cross = [&](const Point& a, const Point& b) {
+            const bool vertical = edge < 2;
+            const double bound = edge == 0 ? x1 : edge == 1 ? x2 : edge == 2 ? y1 : y2;
+            const double t = vertical ? (bound - a.x) / (b.x - a.x) : (bound - a.y) / (b.y - a.y);
+            return vertical ? Point{bound, a.y + t * (b.y - a.y)}
+                            : Point{a.x + t * (b.x - a.x), bound};
+        };
+        std::vector<Point> out;
+        out.reserve(polygon.size() + 4);
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const Point& a = polygon[i];
+            const Point& b = polygon[(i + 1) % polygon.size()];
+            if (inside(a)) {
+                out.push_back(a);
+                if (!inside(b)) {
+                    out.push_back(cross(a, b));
+                }
+            } else if (inside(b)) {
+                out.push_back(cross(a, b));
+            }
+        }
+        polygon = std::move(out);
+    }
+    return polygon;
+}
+
+// Adds the outline, which lies within the box (x1, y1, x2, y2), to the path. An outline reaching
+// beyond what cairo keeps in fixed point is flattened on a scratch context centred on it (scaled
+// down when needed) and clipped, in doubles, to the part of user space over the target grown by
+// margin user units; strokes along the clip's edges then lie outside the target.
+template <typename Outline>
+void addOutline(cairo_t* context, double x1, double y1, double x2, double y2, double margin,
+                Outline outline) {
+    if (boxWithinFixedPoint(context, x1, y1, x2, y2) ||
+        cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE) {
+        outline(context);
+        return;
+    }
+    // The target's part of user space.
+    cairo_surface_t* target = cairo_get_target(context);
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const double w = cairo_image_surface_get_width(target);
+    const double h = cairo_image_surface_get_height(target);
+    double bx1 = 0.0, by1 = 0.0, bx2 = 0.0, by2 = 0.0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = ((corner & 1 ? w : 0.0) - offsetX) / scaleX;
+        double y = ((corner & 2 ? h : 0.0) - offsetY) / scaleY;
+        cairo_device_to_user(context, &x, &y);
+        bx1 = corner ? std::min(bx1, x) : x;
+        by1 = corner ? std::min(by1, y) : y;
+        bx2 = corner ? std::max(bx2, x) : x;
+        by2 = corner ? std::max(by2, y) : y;
+    }
+    bx1 -= margin;
+    by1 -= margin;
+    bx2 += margin;
+    by2 += margin;
+    if (!boxWithinFixedPoint(context, bx1, by1, bx2, by2)) {
+        return; // no such box on an image surface of cairo's size
+    }
+
+    // The outline's centre at the scratch's origin, and a power of two that brings the rest
+    // within reach (1 up to about 15 million pixels); flattened to the usual tolerance.
+    const double centerX = std::round((x1 + x2) / 2), centerY = std::round((y1 + y2) / 2);
+    const double extent = std::max(x2 - x1, y2 - y1) / 2 + 1.0;
+    int exponent = 0;
+    std::frexp(extent / (0.9 * 2 * kFixedPointReach), &exponent);
+    const double scale = std::ldexp(1.0, -std::max(exponent, 0));
+    cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* scratch = cairo_create(scratchSurface);
+    cairo_scale(scratch, scale, scale);
+    cairo_translate(scratch, -centerX, -centerY);
+    cairo_set_tolerance(scratch, cairo_get_tolerance(context) * scale);
+    outline(scratch);
+    cairo_path_t* path = cairo_copy_path_flat(scratch);
+
+    std::vector<Point> polygon;
+    bool closed = false;
+    const auto flush = [&]() {
+        const std::vector<Point> clipped = clipPolygon(polygon, bx1, by1, bx2, by2);
+        if (!clipped.empty()) {
+            cairo_move_to(context, clipped[0].x, clipped[0].y);
+            for (std::size_t i = 1; i < clipped.size(); ++i) {
+                cairo_line_to(context, clipped[i].x, clipped[i].y);
+            }
+            if (closed) {
+                cairo_close_path(context);
+            }
+        }
+        polygon.clear();
+        closed = false;
+    };
+    for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data;
+         i += path->data[i].header.length) {
+        const cairo_path_data_t& data = path->data[i];
+        switch (data.header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            flush();
+            polygon.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+            break;
+        case CAIRO_PATH_LINE_TO:
+            polygon.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            closed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    flush();
+    cairo_path_destroy(path);
+    cairo_destroy(scratch);
+    cairo_surface_destroy(scratchSurface);
+}
+
+} // namespace
+
+void drawBubble(cairo_t* context, int width, int height, BubbleParamsBundle bubble) {
+    const long long inset = bubbleInset(bubble);
+    // The outline and tail lie within the bubble's rectangle, the border's stroke half its
+    // width beyond; a few pixels more for antialiasing.
+    const double reach = std::fabs(static_cast<double>(bubble.borderWidth)) + 8.0;
+    addOutline(context, -reach, -reach, width + reach, height + reach, reach,
+               [&](cairo_t* cr) { bubbleOutline(cr, width, height, bubble, inset); });
     drawBorderGradient(context, width, height, bubble);
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
     drawBubbleGradient(context, width, height, bubble);

@@ -234,6 +234,8 @@ void setRunSource(cairo_t* context, PangoLayoutRun* run) {
 void showRuns(cairo_t* context, PangoLayout* layout, double x, double y, bool largeOnly) {
     const double perUnit = devicePixelsPerUnit(context);
     const bool colourShows = leavesAlpha(cairo_get_source(context));
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(context, &cx1, &cy1, &cx2, &cy2);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
         PangoLayoutRun* run = pango_layout_iter_get_run(iter);
@@ -260,11 +262,29 @@ void showRuns(cairo_t* context, PangoLayout* layout, double x, double y, bool la
             }
             continue;
         }
+        // Only glyphs near the clip, whose outlines stay within cairo's fixed-point range.
+        const double size = ink.height / double(PANGO_SCALE);
+        if (y + (ink.y + ink.height) / double(PANGO_SCALE) < cy1 ||
+            y + ink.y / double(PANGO_SCALE) > cy2) {
+            continue;
+        }
         cairo_save(context);
         setRunSource(context, run);
         cairo_new_path(context);
-        cairo_move_to(context, runX, baseline);
-        pango_cairo_glyph_string_path(context, run->item->analysis.font, run->glyphs);
+        double glyphX = runX;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const double advance = run->glyphs->glyphs[i].geometry.width / double(PANGO_SCALE);
+            if (glyphX + std::max(advance, 0.0) + 2.0 * size >= cx1 &&
+                glyphX + std::min(advance, 0.0) - 2.0 * size <= cx2) {
+                PangoGlyphString one = *run->glyphs;
+                one.num_glyphs = 1;
+                one.glyphs = run->glyphs->glyphs + i;
+                one.log_clusters = run->glyphs->log_clusters + i;
+                cairo_move_to(context, glyphX, baseline);
+                pango_cairo_glyph_string_path(context, run->item->analysis.font, &one);
+            }
+            glyphX += advance;
+        }
         cairo_fill(context);
         cairo_restore(context);
     } while (pango_layout_iter_next_run(iter));
@@ -597,7 +617,9 @@ long long windowPixels(const LayerWindow& window) {
 
 // Draws the text's glyphs and stroke again on another context with the same user space; with
 // opaque true in an opaque source wherever the original source leaves any alpha.
-using CoverageDraw = std::function<void(cairo_t*, bool opaque)>;
+// The context's target holds the part gridWindow of the full layer (in its pixels, at the
+// target's device scale), in cells of any size.
+using CoverageDraw = std::function<void(cairo_t*, bool opaque, const LayerWindow& gridWindow)>;
 
 // [first, end) of the columns (or rows) whose coverage reaches the target's [start, start + size)
 // shifted back by offset, grown by margin, within [lo, hi); at least one, at the nearest edge of
@@ -676,7 +698,7 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
                                     -static_cast<double>(y0) / factor);
     cairo_t* gridContext = cairo_create(grid);
     cairo_set_matrix(gridContext, &m);
-    draw(gridContext, factor > 1);
+    draw(gridContext, factor > 1, LayerWindow{x0, y0, x1 - x0, y1 - y0, t.fullWidth, t.fullHeight});
     cairo_destroy(gridContext);
     cairo_surface_flush(grid);
 
@@ -808,21 +830,21 @@ int textCursorIndex(const TextParamsBundle& text, const std::string& message) {
 }
 
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    const TextLayout& layout) {
+                    const TextLayout& layout, double originX, double originY) {
     if (!text.enableTextCursor || !textCursorVisible(text)) {
         return;
     }
-    const PangoRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
-    double cx = 0.0, cy = 0.0;
-    if (cairo_has_current_point(context)) {
-        cairo_get_current_point(context, &cx, &cy);
-    }
+    const LayoutRectangle pos = layout.cursorPosition(textCursorIndex(text, message));
     cairo_new_path(context);
+    const double x = static_cast<double>(pos.x / 1024) + originX + text.cursorPositionOffsetX;
+    const double y = static_cast<double>(pos.y / 1024) + originY - text.cursorPositionOffsetY;
+    // Cairo cannot place a rectangle there, and it would land outside the target.
+    if (isFarFromTarget(context, x, y)) {
+        return;
+    }
     cairo_set_source_rgba(context, text.cursorColorR, text.cursorColorG, text.cursorColorB,
                           text.cursorColorA);
-    cairo_rectangle(context, pos.x / 1024 + cx + text.cursorPositionOffsetX,
-                    pos.y / 1024 + cy - text.cursorPositionOffsetY, text.cursorWidth,
-                    pos.height / 1024);
+    cairo_rectangle(context, x, y, text.cursorWidth, static_cast<double>(pos.height / 1024));
     cairo_fill(context);
 }
 
@@ -876,7 +898,7 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
         pango_attr_list_unref(attrs);
     }
     layout->update(context);
-    layout->prepareDrawing(context);
+    layout->prepareDrawing(context, x, y);
     if (keepable) {
         keepDrawnLayout(DrawnLayoutKey{std::move(placementKey), text.preColorPass, x, y}, layout);
     }
@@ -946,7 +968,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
 
     if (text.preColorPass) {
         layout.forEachLayout(
-            context,
+            context, x, y,
             [context, x, y](PangoLayout* part, double dx, double dy) {
                 showColorGlyphs(context, part, x + dx, y + dy);
             },
@@ -955,13 +977,13 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
     layout.forEachLayout(
-        context, [context](PangoLayout* part, double, double) { showLayout(context, part); }, drawn,
-        margin);
+        context, x, y, [context](PangoLayout* part, double, double) { showLayout(context, part); },
+        drawn, margin);
     // The outlines are only stroked.
     const bool stroked = text.enableTextStroke && !text.preColorPass;
     if (stroked) {
         layout.forEachLayout(
-            context,
+            context, x, y,
             [context](PangoLayout* part, double, double) { appendTextPath(context, part); }, drawn,
             margin);
     }
@@ -970,14 +992,20 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         // The glyphs' source, for drawing them again under the shadow.
         cairo_pattern_t* glyphSource = cairo_pattern_reference(cairo_get_source(context));
         drawTextStroke(context, text);
-        const CoverageDraw coverage = [&](cairo_t* grid, bool opaque) {
-            cairo_rectangle(grid, 0, 0, width, height);
-            cairo_clip(grid);
+        const CoverageDraw coverage = [&](cairo_t* grid, bool opaque,
+                                          const LayerWindow& gridWindow) {
+            // The layer's units, clipped in the full layer's space as the target is.
+            cairo_matrix_t transformation;
+            cairo_get_matrix(grid, &transformation);
+            cairo_identity_matrix(grid);
+            double scaleX = 1.0, scaleY = 1.0;
+            cairo_surface_get_device_scale(cairo_get_target(context), &scaleX, &scaleY);
+            clipToLayerUnits(grid, gridWindow, scaleX, scaleY, width, height);
+            cairo_set_matrix(grid, &transformation);
             UserArea gridArea{0, 0, 0, 0};
             double gridMargin = 0.0;
             const UserArea* reached =
                 drawnArea(grid, text, &gridArea, &gridMargin) ? &gridArea : nullptr;
-            cairo_move_to(grid, x, y);
             if (!opaque || leavesAlpha(glyphSource)) {
                 if (opaque) {
                     cairo_set_source_rgba(grid, 0.0, 0.0, 0.0, 1.0);
@@ -985,12 +1013,14 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
                     cairo_set_source(grid, glyphSource);
                 }
                 layout.forEachLayout(
-                    grid, [grid](PangoLayout* part, double, double) { showLayout(grid, part); },
-                    reached, gridMargin);
+                    grid, x, y,
+                    [grid](PangoLayout* part, double, double) { showLayout(grid, part); }, reached,
+                    gridMargin);
             }
             if (stroked) {
                 layout.forEachLayout(
-                    grid, [grid](PangoLayout* part, double, double) { appendTextPath(grid, part); },
+                    grid, x, y,
+                    [grid](PangoLayout* part, double, double) { appendTextPath(grid, part); },
                     reached, gridMargin);
                 const double strokeAlpha = opaque && alphaByte(text.strokeA) > 0 ? 1.0 : 0.0;
                 if (opaque) {
@@ -1005,7 +1035,7 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         };
         drawDropShadowWith(context, text, unflippedTarget, height, &coverage);
         cairo_pattern_destroy(glyphSource);
-        drawTextCursor(context, text, message, layout);
+        drawTextCursor(context, text, message, layout, x, y);
     }
 
     cairo_surface_flush(cairo_get_target(context));

@@ -59,9 +59,10 @@ void markWideDropShadow(cairo_surface_t* surface);
 void showTextLayout(cairo_t* context, PangoLayout* layout);
 
 // When the cursor is on and its blink phase shows it, fills the cursor rectangle at the
-// character offset counted from the end of the message.
+// character offset counted from the end of the message, for the text's origin at
+// (originX, originY); nothing where it lies far from the target (isFarFromTarget).
 void drawTextCursor(cairo_t* context, const TextParamsBundle& text, const std::string& message,
-                    const TextLayout& layout);
+                    const TextLayout& layout, double originX, double originY);
 
 // Whether the blink phase shows the cursor at the record's time.
 bool textCursorVisible(const TextParamsBundle& text);

@@ -143,6 +143,18 @@ cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, do
     return surface;
 }
 
+void clipToLayerUnits(cairo_t* context, const LayerWindow& window, double scaleX, double scaleY,
+                      int width, int height) {
+    const double x1 = std::max(0.0, (window.x - 1.0) / scaleX);
+    const double y1 = std::max(0.0, (window.y - 1.0) / scaleY);
+    const double x2 =
+        std::min(static_cast<double>(width), (window.x + window.width + 1.0) / scaleX);
+    const double y2 =
+        std::min(static_cast<double>(height), (window.y + window.height + 1.0) / scaleY);
+    cairo_rectangle(context, x1, y1, std::max(x2 - x1, 0.0), std::max(y2 - y1, 0.0));
+    cairo_clip(context);
+}
+
 LayerWindow layerWindowOf(cairo_surface_t* surface) {
     if (!surface) {
         return LayerWindow{};

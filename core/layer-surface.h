@@ -51,6 +51,13 @@ LayerWindow wholeLayer(int width, int height);
 cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, double scaleY,
                                     bool cleared = true);
 
+// Clips a context on a surface that holds that part of a full layer at the device scale to the
+// width x height units from the origin of user space, where user space is the full layer's
+// space: the clip is kept to the surface's part and a pixel around it, within the reach of
+// cairo's fixed-point coordinates.
+void clipToLayerUnits(cairo_t* context, const LayerWindow& window, double scaleX, double scaleY,
+                      int width, int height);
+
 // The part of a full layer that a surface holds: what createLayerSurface(window, ...) gave it,
 // otherwise the whole surface.
 LayerWindow layerWindowOf(cairo_surface_t* surface);

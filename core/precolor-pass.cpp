@@ -19,8 +19,7 @@ cairo_surface_t* drawPrecolorLayer(const LayerWindow& window, const std::string&
     cairo_surface_t* surface = createLayerSurface(window, scaleX, scaleY);
     cairo_t* context = cairo_create(surface);
     // The W x H units of the drawing; at device scales below 1 the rest stays transparent.
-    cairo_rectangle(context, 0.0, 0.0, width, height);
-    cairo_clip(context);
+    clipToLayerUnits(context, window, scaleX, scaleY, width, height);
     if (flipped) {
         cairo_scale(context, 1.0, -1.0);
         cairo_translate(context, 0.0, -height);

@@ -1,8 +1,10 @@
 #include "text-layout.h"
 
 #include "draw-layout.h"
+#include "saturating-int.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +42,7 @@ std::vector<Paragraph> findParagraphs(const char* text, int length) {
 
 // Pango's horizontal offset of a line of one layout without a width: none for the layout's
 // logical extents (layoutWidth -1), alignment within the widest line for drawing.
-int lineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
+long long lineOffset(PangoAlignment alignment, long long layoutWidth, long long lineWidth) {
     if (layoutWidth <= 0) {
         return 0;
     }
@@ -48,7 +50,7 @@ int lineOffset(PangoAlignment alignment, int layoutWidth, int lineWidth) {
     case PANGO_ALIGN_RIGHT:
         return layoutWidth - lineWidth;
     case PANGO_ALIGN_CENTER: {
-        int offset = (layoutWidth - lineWidth) / 2;
+        long long offset = (layoutWidth - lineWidth) / 2;
         if (((layoutWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) {
             offset = PANGO_UNITS_ROUND(offset);
         }
@@ -116,6 +118,15 @@ PangoAttrList* onCharacterBoundaries(PangoAttrList* list, const char* text, guin
     }
     g_slist_free(all);
     return result;
+}
+
+// Pango units to pixels, rounded down (PANGO_PIXELS_FLOOR) or up (PANGO_PIXELS_CEIL).
+long long pixelsFloor(long long units) {
+    return units >= 0 ? units / PANGO_SCALE : -((-units + PANGO_SCALE - 1) / PANGO_SCALE);
+}
+
+long long pixelsCeil(long long units) {
+    return -pixelsFloor(-units);
 }
 
 PangoRectangle firstLineExtents(PangoLayout* layout) {
@@ -288,24 +299,47 @@ void TextLayout::update(cairo_t* cairoContext) {
     }
 }
 
-PangoRectangle TextLayout::logicalExtents() {
+void TextLayout::boundWhole() {
+    PangoLayout* layout = parts[0].layout;
+    const long long spacing = pango_layout_get_spacing(layout);
+    long long y = 0;
+    const PangoLayoutLine* previous = nullptr;
+    for (GSList* item = pango_layout_get_lines_readonly(layout); item; item = item->next) {
+        auto* line = static_cast<PangoLayoutLine*>(item->data);
+        PangoRectangle logical{0, 0, 0, 0};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (y + logical.height > kWholeLayoutUnits && previous) {
+            // Cut at the end of the previous line, before its delimiter.
+            message.resize(static_cast<std::size_t>(previous->start_index + previous->length));
+            buildWhole(true);
+            return;
+        }
+        y += logical.height + spacing;
+        previous = line;
+    }
+}
+
+LayoutRectangle TextLayout::logicalExtents() {
     keepOneLinePerLayout();
-    PangoRectangle logical{0, 0, 0, 0};
+    LayoutRectangle logical{0, 0, 0, 0};
     if (parts.size() == 1) {
-        pango_layout_get_extents(parts[0].layout, nullptr, &logical);
-        return logical;
+        boundWhole();
+        PangoRectangle whole{0, 0, 0, 0};
+        pango_layout_get_extents(parts[0].layout, nullptr, &whole);
+        return LayoutRectangle{whole.x, whole.y, whole.width, whole.height};
     }
     const PangoAlignment alignment = pango_layout_get_alignment(parts[0].layout);
-    const int spacing = pango_layout_get_spacing(parts[0].layout);
-    int y = 0;
+    const long long spacing = pango_layout_get_spacing(parts[0].layout);
+    // Each paragraph's extents are one layout's ints; their sums need more.
+    long long y = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PangoRectangle line = firstLineExtents(parts[i].layout);
-        const int x = line.x + lineOffset(alignment, -1, line.width);
+        const long long x = line.x + lineOffset(alignment, -1, line.width);
         if (i == 0) {
             logical.x = x;
             logical.width = line.width;
         } else {
-            const int left = std::min(logical.x, x);
+            const long long left = std::min(logical.x, x);
             logical.width = std::max(logical.x + logical.width, x + line.width) - left;
             logical.x = left;
         }
@@ -315,10 +349,13 @@ PangoRectangle TextLayout::logicalExtents() {
     return logical;
 }
 
+// As pango_extents_to_pixels does with an inclusive rectangle.
 PangoRectangle TextLayout::pixelExtents() {
-    PangoRectangle logical = logicalExtents();
-    pango_extents_to_pixels(&logical, nullptr);
-    return logical;
+    const LayoutRectangle logical = logicalExtents();
+    const long long x = pixelsFloor(logical.x), y = pixelsFloor(logical.y);
+    return PangoRectangle{clampedInt(x), clampedInt(y),
+                          clampedInt(pixelsCeil(logical.x + logical.width) - x),
+                          clampedInt(pixelsCeil(logical.y + logical.height) - y)};
 }
 
 // Origins of the paragraphs as the lines of one layout: stacked with the layout's spacing and
@@ -328,9 +365,9 @@ void TextLayout::place() {
         return;
     }
     const PangoAlignment alignment = pango_layout_get_alignment(parts[0].layout);
-    const int spacing = pango_layout_get_spacing(parts[0].layout);
-    const int width = logicalExtents().width;
-    int y = 0;
+    const long long spacing = pango_layout_get_spacing(parts[0].layout);
+    const long long width = logicalExtents().width;
+    long long y = 0;
     for (Part& part : parts) {
         const PangoRectangle line = firstLineExtents(part.layout);
         part.x = lineOffset(alignment, width, line.width);
@@ -339,8 +376,9 @@ void TextLayout::place() {
     }
 }
 
-void TextLayout::prepareDrawing(cairo_t* cairoContext) {
+void TextLayout::prepareDrawing(cairo_t* cairoContext, double x0, double y0) {
     if (parts.size() == 1) {
+        boundWhole();
         return;
     }
     keepOneLinePerLayout();
@@ -350,11 +388,13 @@ void TextLayout::prepareDrawing(cairo_t* cairoContext) {
         place();
         // Each origin must be a point that cairo keeps as given, as the layout's own line
         // positions are.
-        double x0 = 0.0, y0 = 0.0;
-        cairo_get_current_point(cairoContext, &x0, &y0);
         for (const Part& part : parts) {
             const double x = x0 + static_cast<double>(part.x) / PANGO_SCALE;
             const double y = y0 + static_cast<double>(part.y) / PANGO_SCALE;
+            // Never drawn (forEachLayout).
+            if (isFarFromTarget(cairoContext, x, y)) {
+                continue;
+            }
             cairo_move_to(cairoContext, x, y);
             double kx = 0.0, ky = 0.0;
             cairo_get_current_point(cairoContext, &kx, &ky);
@@ -363,10 +403,17 @@ void TextLayout::prepareDrawing(cairo_t* cairoContext) {
                 break;
             }
         }
-        cairo_move_to(cairoContext, x0, y0);
+        if (isFarFromTarget(cairoContext, x0, y0)) {
+            cairo_new_path(cairoContext);
+        } else {
+            cairo_move_to(cairoContext, x0, y0);
+        }
     }
     if (!exact) {
         buildWhole(true);
+    }
+    if (parts.size() == 1) {
+        boundWhole();
     }
 }
 
@@ -374,29 +421,43 @@ bool TextLayout::reaches(Part& part, double x, double y, const UserArea& area, d
     if (!part.reachKnown) {
         PangoRectangle ink, logical;
         pango_layout_get_extents(part.layout, &ink, &logical);
-        const int left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
-        const int right = std::max(ink.x + ink.width, logical.x + logical.width);
-        const int bottom = std::max(ink.y + ink.height, logical.y + logical.height);
-        part.reach = PangoRectangle{left, top, right - left, bottom - top};
+        const long long left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+        const long long right = std::max(0LL + ink.x + ink.width, 0LL + logical.x + logical.width);
+        const long long bottom =
+            std::max(0LL + ink.y + ink.height, 0LL + logical.y + logical.height);
+        part.reach = LayoutRectangle{left, top, right - left, bottom - top};
         part.reachKnown = true;
     }
     const double scale = 1.0 / PANGO_SCALE;
-    const double x1 = x + part.reach.x * scale - margin;
-    const double y1 = y + part.reach.y * scale - margin;
+    const double x1 = x + static_cast<double>(part.reach.x) * scale - margin;
+    const double y1 = y + static_cast<double>(part.reach.y) * scale - margin;
     const double x2 = x + (static_cast<double>(part.reach.x) + part.reach.width) * scale + margin;
     const double y2 = y + (static_cast<double>(part.reach.y) + part.reach.height) * scale + margin;
     // Written so that a NaN anywhere keeps the part.
     return !(x2 < area.x1 || x1 > area.x2 || y2 < area.y1 || y1 > area.y2);
 }
 
-PangoRectangle TextLayout::cursorPosition(int index) const {
+LayoutRectangle TextLayout::cursorPosition(int index) const {
+    // A bounded layout holds less of the message.
+    index = std::min(index, static_cast<int>(message.size()));
     std::size_t i = 0;
     while (i + 1 < parts.size() && parts[i + 1].start <= index) {
         ++i;
     }
     PangoRectangle position{0, 0, 0, 0};
     pango_layout_get_cursor_pos(parts[i].layout, index - parts[i].start, &position, nullptr);
-    position.x += parts[i].x;
-    position.y += parts[i].y;
-    return position;
+    return LayoutRectangle{position.x + parts[i].x, position.y + parts[i].y, position.width,
+                           position.height};
+}
+
+bool isFarFromTarget(cairo_t* context, double x, double y) {
+    constexpr double kFarPixels = 4194304.0; // 2^22
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_user_to_device(context, &x, &y);
+    // Written so that NaN is not far.
+    return std::fabs(x * scaleX + offsetX) >= kFarPixels ||
+           std::fabs(y * scaleY + offsetY) >= kFarPixels;
 }

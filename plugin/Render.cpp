@@ -47,10 +47,10 @@ OfxRectI renderArea(const OFX::RenderArguments& args, const OFX::Image& out) {
 // A context on a layer, clipped to the width x height canonical units that the layer covers
 // at render scale 1: below that scale the surface holds more pixels than the drawing uses,
 // and they stay transparent.
-ContextPtr createClippedContext(cairo_surface_t* surface, int width, int height) {
+ContextPtr createClippedContext(cairo_surface_t* surface, const LayerWindow& window, double scaleX,
+                                double scaleY, int width, int height) {
     ContextPtr context(cairo_create(surface));
-    cairo_rectangle(context.get(), 0, 0, width, height);
-    cairo_clip(context.get());
+    clipToLayerUnits(context.get(), window, scaleX, scaleY, width, height);
     return context;
 }
 
@@ -138,7 +138,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
     if (!bubbleOff && !bubbleWindow.empty()) {
         bubbleLayer.reset(createLayerSurface(bubbleWindow, scaleX, scaleY));
         {
-            ContextPtr context = createClippedContext(bubbleLayer.get(), width, height);
+            ContextPtr context = createClippedContext(bubbleLayer.get(), bubbleWindow, scaleX,
+                                                      scaleY, width, height);
             drawBubble(context.get(), width, height, bubble);
         }
         if (!onePass) {
@@ -152,7 +153,8 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
         if (wideShadow) {
             markWideDropShadow(surface.get());
         }
-        ContextPtr context = createClippedContext(surface.get(), width, height);
+        ContextPtr context =
+            createClippedContext(surface.get(), textWindow, scaleX, scaleY, width, height);
         cairo_scale(context.get(), 1, -1);
         cairo_translate(context.get(), 0, -h);
         {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -230,9 +231,9 @@ TEST_F(ManyParagraphsTest, RangesInsideCharactersCoverTheWholeCharacters) {
             PangoAttrList* list = layoutAttrListFromOfxParams(text, false);
             layout.setAttributes(list);
             pango_attr_list_unref(list);
-            layout.prepareDrawing(cr);
+            layout.prepareDrawing(cr, 0.0, 0.0);
             int ranges = 0;
-            layout.forEachLayout(cr, [&ranges](PangoLayout* part, double, double) {
+            layout.forEachLayout(cr, 0.0, 0.0, [&ranges](PangoLayout* part, double, double) {
                 const char* held = pango_layout_get_text(part);
                 const guint length = static_cast<guint>(std::strlen(held));
                 const auto onBoundary = [&](guint index) {
@@ -347,14 +348,105 @@ TEST_F(TextDrawingTest, LayoutOnContextInErrorStateKeepsItsState) {
             layout.setFontOptions();
             layout.update(cr);
             layout.pixelExtents();
-            layout.prepareDrawing(cr);
+            layout.prepareDrawing(cr, 0.0, 0.0);
             EXPECT_EQ(layout.layoutCount(), 1) << c.name;
-            layout.forEachLayout(
-                cr, [cr](PangoLayout* part, double, double) { pango_cairo_show_layout(cr, part); });
+            layout.forEachLayout(cr, 0.0, 0.0, [cr](PangoLayout* part, double, double) {
+                pango_cairo_show_layout(cr, part);
+            });
         }
         EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_INVALID_SIZE) << c.name;
         cairo_destroy(cr);
         cairo_surface_destroy(huge);
+    }
+}
+
+// Paragraphs placed beyond the int range of Pango units, and beyond what cairo keeps in fixed
+// point from the target, keep one layout each; sizes and the cursor position add up exactly.
+TEST_F(TextDrawingTest, TallMessageKeepsOneLayoutPerParagraph) {
+    text.fontSize = 100;
+    text.lineSpacing = 10000;
+    const int lines = 2000;
+    std::string message = "ab";
+    for (int i = 1; i < lines; ++i) {
+        message += "\nab";
+    }
+    const struct {
+        const char* name;
+        bool atBottom; // the target over the last paragraph, else over the first
+    } cases[] = {{"target over the first paragraph", false}, {"target over the last", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+        cairo_t* cr = cairo_create(surface);
+        {
+            TextLayout line(cr, "ab", text);
+            line.update(cr);
+            const int lineHeight = line.pixelExtents().height;
+            TextLayout layout(cr, message, text);
+            layout.update(cr);
+            const PangoRectangle extents = layout.pixelExtents();
+            ASSERT_GT(extents.height, lines * 10000);
+            cairo_surface_set_device_offset(
+                surface, 0.0, c.atBottom ? -static_cast<double>(extents.height - lineHeight) : 0.0);
+            layout.prepareDrawing(cr, 0.0, 0.0);
+            EXPECT_EQ(layout.layoutCount(), lines);
+
+            const LayoutRectangle cursor = layout.cursorPosition(static_cast<int>(message.size()));
+            EXPECT_GT(cursor.y, static_cast<long long>(INT_MAX));
+            EXPECT_NEAR(static_cast<double>(cursor.y + cursor.height) / PANGO_SCALE, extents.height,
+                        1.0);
+            int drawn = 0;
+            double firstY = 1e300, lastY = -1e300;
+            layout.forEachLayout(cr, 0.0, 0.0, [&](PangoLayout*, double, double dy) {
+                ++drawn;
+                firstY = std::min(firstY, dy);
+                lastY = std::max(lastY, dy);
+            });
+            EXPECT_GT(drawn, 0);
+            EXPECT_LT(drawn, lines);
+            EXPECT_EQ(firstY == 0.0, !c.atBottom);
+            EXPECT_EQ(lastY == static_cast<double>(cursor.y) / PANGO_SCALE, c.atBottom);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+}
+
+// A message that stays one layout is cut after the last line that ends within the int range of
+// Pango units, so that Pango's own sums hold.
+TEST_F(TextDrawingTest, OneLayoutEndsWithinIntPangoUnits) {
+    text.fontSize = 100;
+    text.lineSpacing = 10000;
+    const struct {
+        const char* name;
+        const char* line;
+        const char* separator;
+    } cases[] = {
+        {"line separators", "ab", "\xE2\x80\xA8"},
+        {"right-to-left paragraphs", "\xD7\x90\xD7\x91", "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message = c.line;
+        for (int i = 1; i < 300; ++i) {
+            message += std::string(c.separator) + c.line;
+        }
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+        cairo_t* cr = cairo_create(surface);
+        {
+            TextLayout layout(cr, message, text);
+            layout.update(cr);
+            const PangoRectangle extents = layout.pixelExtents();
+            EXPECT_EQ(layout.layoutCount(), 1);
+            EXPECT_GT(extents.height, 1800000);
+            EXPECT_LE(extents.height, kWholeLayoutUnits / PANGO_SCALE);
+            layout.prepareDrawing(cr, 0.0, 0.0);
+            const LayoutRectangle cursor = layout.cursorPosition(static_cast<int>(message.size()));
+            EXPECT_GT(cursor.y + cursor.height, 1800000LL * PANGO_SCALE);
+            EXPECT_LE(cursor.y + cursor.height, kWholeLayoutUnits);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
     }
 }
 

@@ -215,4 +215,65 @@ TEST_F(RenderWindow, LineWiderThanASurfaceDrawsItsOnScreenCharacters) {
     }
 }
 
+// Lines whose heights add up beyond the int range in Pango units (2^31 / 1024 pixels) lay out,
+// measure and draw: the bubble's lower edge, the last line and the cursor land in the frame.
+TEST_F(RenderWindow, MessageTallerThanPangoUnitsDrawsItsOnScreenPart) {
+    struct TallCase {
+        const char* name;
+        int lines;
+        int verticalJustify;
+        double positionY;
+        // A row of the frame that the bubble crosses, away from its edge.
+        int bubbleRow;
+    };
+    // Lines of letters and an emoji, 100 pixels high and 10000 apart; the line reveal shows 70 %
+    // of them. 980 lines, about 9.9 million pixels, reach past 2^23, where cairo's 24.8 fixed-point
+    // coordinates wrap to the other sign.
+    const TallCase cases[] = {
+        {"beyond int Pango units, lower edge in the frame", 400, 2, 300.0, 1079},
+        {"beyond cairo's fixed point, lower edge in the frame", 1400, 2, 300.0, 1079},
+        {"beyond cairo's fixed point, upper edge in the frame", 1400, 0, 800.0, 0},
+    };
+    for (const TallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = "ab\xF0\x9F\x98\x80";
+        std::string message = line;
+        for (int i = 1; i < c.lines; ++i) {
+            message += "\n" + line;
+        }
+        instance->setParam("textMessage", message);
+        instance->setParam("fontSize", 100.0);
+        instance->setParam("lineSpacing", 10000.0);
+        instance->setParam("enableTextStroke", false);
+        instance->setParam("revealType", 2);
+        instance->setParam("textReveal", 0.7);
+        instance->setParam("enableTextCursor", true);
+        instance->setParam("cursorWidth", 12);
+        instance->setParam("position", {700.0, c.positionY});
+        instance->setParam("verticalJustify", c.verticalJustify);
+        const OfxRectD rod = instance->regionOfDefinition(0.0);
+        ASSERT_GT(rod.y2 - rod.y1, 0.7 * c.lines * 10000.0);
+
+        const Image out = instance->render(0.0);
+        int letters = 0, emoji = 0, white = 0, source = 0;
+        for (int y = 0; y < 1080; ++y) {
+            for (int x = 0; x < 1920; ++x) {
+                const Rgba p = out.pixel(x, y);
+                letters += dark(p) ? 1 : 0;
+                emoji += p[0] - p[2] > 0.3f ? 1 : 0;
+                white += p[0] > 0.99f && p[1] > 0.99f && p[2] > 0.99f ? 1 : 0;
+                source += std::fabs(p[2] - kSourceColour[2]) < 0.01f ? 1 : 0;
+            }
+        }
+        EXPECT_GT(letters, 500);
+        EXPECT_GT(emoji, 500);
+        EXPECT_GT(white, 20000);
+        EXPECT_GT(source, 200000);
+        // In the bubble's margin left of the text.
+        const Rgba inside = out.pixel(714, c.bubbleRow);
+        EXPECT_GT(inside[0], 0.99f);
+        EXPECT_GT(inside[2], 0.99f);
+    }
+}
+
 } // namespace
