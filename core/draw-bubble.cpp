@@ -1,5 +1,6 @@
 #include "draw-bubble.h"
 
+#include "layer-surface.h"
 #include "saturating-int.h"
 
 #include <algorithm>
@@ -415,21 +416,9 @@ void addOutline(cairo_t* context, double x1, double y1, double x2, double y2, do
         return;
     }
     // The target's part of user space.
-    cairo_surface_t* target = cairo_get_target(context);
-    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    const double w = cairo_image_surface_get_width(target);
-    const double h = cairo_image_surface_get_height(target);
     double bx1 = 0.0, by1 = 0.0, bx2 = 0.0, by2 = 0.0;
-    for (int corner = 0; corner < 4; ++corner) {
-        double x = ((corner & 1 ? w : 0.0) - offsetX) / scaleX;
-        double y = ((corner & 2 ? h : 0.0) - offsetY) / scaleY;
-        cairo_device_to_user(context, &x, &y);
-        bx1 = corner ? std::min(bx1, x) : x;
-        by1 = corner ? std::min(by1, y) : y;
-        bx2 = corner ? std::max(bx2, x) : x;
-        by2 = corner ? std::max(by2, y) : y;
+    if (!targetUserBox(context, &bx1, &by1, &bx2, &by2)) {
+        return;
     }
     bx1 -= margin;
     by1 -= margin;

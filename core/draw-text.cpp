@@ -913,30 +913,13 @@ constexpr double kDrawingMarginPixels = 4.0;
 // and the margin (user units) that kDrawingMarginPixels and the stroke width take there; false
 // when that is not known.
 bool drawnArea(cairo_t* context, const TextParamsBundle& text, UserArea* area, double* margin) {
-    cairo_surface_t* target = cairo_get_target(context);
-    if (cairo_status(context) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
-        return false;
-    }
-    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    const double w = cairo_image_surface_get_width(target);
-    const double h = cairo_image_surface_get_height(target);
-    if (!(scaleX > 0.0) || !(scaleY > 0.0)) {
-        return false;
-    }
-    // Surface pixel p is device point d of the transformation with p = d * scale + offset.
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-    for (int corner = 0; corner < 4; ++corner) {
-        double x = ((corner & 1 ? w : 0.0) - offsetX) / scaleX;
-        double y = ((corner & 2 ? h : 0.0) - offsetY) / scaleY;
-        cairo_device_to_user(context, &x, &y);
-        x1 = corner ? std::min(x1, x) : x;
-        y1 = corner ? std::min(y1, y) : y;
-        x2 = corner ? std::max(x2, x) : x;
-        y2 = corner ? std::max(y2, y) : y;
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS ||
+        !targetUserBox(context, &x1, &y1, &x2, &y2)) {
+        return false;
     }
+    double scaleX = 1.0, scaleY = 1.0;
+    cairo_surface_get_device_scale(cairo_get_target(context), &scaleX, &scaleY);
     double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
     cairo_clip_extents(context, &cx1, &cy1, &cx2, &cy2);
     *area = UserArea{std::max(x1, cx1), std::max(y1, cy1), std::min(x2, cx2), std::min(y2, cy2)};

@@ -259,3 +259,29 @@ void LayerPixels::writeBack() {
     }
     cairo_surface_mark_dirty(surface_);
 }
+
+bool targetUserBox(cairo_t* context, double* x1, double* y1, double* x2, double* y2) {
+    cairo_surface_t* target = cairo_get_target(context);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return false;
+    }
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (!(scaleX > 0.0) || !(scaleY > 0.0)) {
+        return false;
+    }
+    const double w = cairo_image_surface_get_width(target);
+    const double h = cairo_image_surface_get_height(target);
+    // Surface pixel p is device point d of the transformation with p = d * scale + offset.
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = ((corner & 1 ? w : 0.0) - offsetX) / scaleX;
+        double y = ((corner & 2 ? h : 0.0) - offsetY) / scaleY;
+        cairo_device_to_user(context, &x, &y);
+        *x1 = corner ? std::min(*x1, x) : x;
+        *y1 = corner ? std::min(*y1, y) : y;
+        *x2 = corner ? std::max(*x2, x) : x;
+        *y2 = corner ? std::max(*y2, y) : y;
+    }
+    return true;
+}

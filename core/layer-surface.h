@@ -58,6 +58,11 @@ cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, do
 void clipToLayerUnits(cairo_t* context, const LayerWindow& window, double scaleX, double scaleY,
                       int width, int height);
 
+// The box of the context's user space that lands on its target image surface, from the corners
+// of the surface; false when the target is not an image surface or its device scale is not
+// positive.
+bool targetUserBox(cairo_t* context, double* x1, double* y1, double* x2, double* y2);
+
 // The part of a full layer that a surface holds: what createLayerSurface(window, ...) gave it,
 // otherwise the whole surface.
 LayerWindow layerWindowOf(cairo_surface_t* surface);
