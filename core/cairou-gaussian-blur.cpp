@@ -616,6 +616,26 @@ void blurColumnsThrice(float* in, float* out, int width, int height, const int* 
     }
 }
 
+// The coverage mask that source's rows give, width by height, blurred by three boxes each way;
+// held in scratch blocks while the object lives.
+class BlurredCoverage {
+public:
+    template <typename Source>
+    BlurredCoverage(Source source, int width, int height, const int* radii)
+        : rows_(bytesFor(width, height)), mask_(bytesFor(width, height)) {
+        blurRowsThriceFrom(source, rows_.as<float>(), width, height, radii);
+        blurColumnsThrice(rows_.as<float>(), mask_.as<float>(), width, height, radii);
+    }
+    const float* values() const { return mask_.as<float>(); }
+
+private:
+    static std::size_t bytesFor(int width, int height) {
+        return static_cast<std::size_t>(width) * height * sizeof(float);
+    }
+    ScratchBlock rows_;
+    ScratchBlock mask_;
+};
+
 } // namespace
 
 void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, double b, double a) {
@@ -638,10 +658,6 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
     // alpha, 0 elsewhere. Blurring the mask and multiplying once gives the blur of the
     // silhouette's four channels. The coverage rows go straight into the first pass.
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    ScratchBlock rowsBlock(count * sizeof(float));
-    ScratchBlock maskBlock(count * sizeof(float));
-    float* rows = rowsBlock.as<float>();
-    float* mask = maskBlock.as<float>();
     int radii[3];
     sigma_to_box_radius(radii, sigma, 3);
     const auto coverageRow = [&](long y, float* buffer) -> const float* {
@@ -651,8 +667,8 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
                   : coverageOfFloatRow(reinterpret_cast<const float*>(row), buffer, width);
         return any ? buffer : nullptr;
     };
-    blurRowsThriceFrom(coverageRow, rows, width, height, radii);
-    blurColumnsThrice(rows, mask, width, height, radii);
+    const BlurredCoverage blurred(coverageRow, width, height, radii);
+    const float* mask = blurred.values();
     const int threads = parallelThreads(static_cast<long>(count));
 
     const ShadowColour colour(r, g, b, a);
@@ -761,11 +777,6 @@ void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placeme
     }
 
     // The coverage rows come straight from the layer's alpha into the first pass.
-    const std::size_t count = static_cast<std::size_t>(width) * maskHeight;
-    ScratchBlock rowsBlock(count * sizeof(float));
-    ScratchBlock maskBlock(count * sizeof(float));
-    float* rows = rowsBlock.as<float>();
-    float* mask = maskBlock.as<float>();
     int radii[3];
     sigma_to_box_radius(radii, sigma, 3);
     const auto coverageRow = [&](long y, float* buffer) -> const float* {
@@ -777,8 +788,8 @@ void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placeme
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(source) * stride;
         return coverageOfArgb32Row(row, buffer, width) ? buffer : nullptr;
     };
-    blurRowsThriceFrom(coverageRow, rows, width, maskHeight, radii);
-    blurColumnsThrice(rows, mask, width, maskHeight, radii);
+    const BlurredCoverage blurred(coverageRow, width, maskHeight, radii);
+    const float* mask = blurred.values();
 
     // The layer's columns and rows that the mask reaches, within the clip and the layer.
     const long long x1 = std::max({placement.clipX1, 0LL, placement.offsetX});
@@ -864,11 +875,6 @@ void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, in
         return;
     }
 
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    ScratchBlock rowsBlock(count * sizeof(float));
-    ScratchBlock maskBlock(count * sizeof(float));
-    float* rows = rowsBlock.as<float>();
-    float* mask = maskBlock.as<float>();
     const float scale = binary ? 0.0f : 1.0f / 255.0f;
     const auto coverageRow = [&](long y, float* buffer) -> const float* {
         const unsigned char* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
@@ -879,8 +885,8 @@ void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, in
         }
         return any != 0 ? buffer : nullptr;
     };
-    blurRowsThriceFrom(coverageRow, rows, width, height, radii);
-    blurColumnsThrice(rows, mask, width, height, radii);
+    const BlurredCoverage blurred(coverageRow, width, height, radii);
+    const float* mask = blurred.values();
 
     const long long x1 = std::max(placement.clipX1, 0LL);
     const long long x2 = std::min(placement.clipX2, static_cast<long long>(targetWidth));

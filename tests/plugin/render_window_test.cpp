@@ -1,6 +1,7 @@
 // Layers drawn only over the render window give the pixels of layers drawn over the whole
 // text-message rectangle, and a message larger than a cairo surface can be is still drawn.
 #include "TestHost.h"
+#include "window_comparison.h"
 
 #include "ofxImageEffect.h"
 
@@ -157,23 +158,12 @@ TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
         // The blur's running sums start at the window's edge instead of the layer's: float
         // rounding that may move a layer's 8-bit component by one step.
         const float step = 1.0f / 255.0f + 1e-6f;
-        int differing = 0, shadowed = 0;
-        float worst = 0.0f;
-        for (int y = part.bounds().y1; y < part.bounds().y2; ++y) {
-            for (int x = part.bounds().x1; x < part.bounds().x2; ++x) {
-                const Rgba p = part.pixel(x, y);
-                const Rgba q = whole.contains(x, y) ? whole.pixel(x, y) : kSourceColour;
-                for (int k = 0; k < 4; ++k) {
-                    const float d = std::fabs(p[k] - q[k]);
-                    worst = std::max(worst, d);
-                    differing += d > step ? 1 : 0;
-                }
-                shadowed += std::fabs(p[2] - unshadowed.pixel(x, y)[2]) > 0.1f;
-            }
-        }
-        EXPECT_EQ(differing, 0) << "largest difference " << worst;
+        const WindowDifference d = compareWithWhole(
+            part, whole, unshadowed, kSourceColour, step,
+            [](const Rgba& p, const Rgba& q) { return std::fabs(p[2] - q[2]) > 0.1f; });
+        EXPECT_EQ(d.differing, 0) << "largest difference " << d.worst;
         // The case shows a shadow in the window.
-        EXPECT_GT(shadowed, 0);
+        EXPECT_GT(d.shadowed, 0);
     }
 }
 

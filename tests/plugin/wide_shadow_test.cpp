@@ -3,6 +3,7 @@
 // over the whole text-message rectangle, where the layer holds all of the text at full
 // resolution.
 #include "TestHost.h"
+#include "window_comparison.h"
 
 #include "ofxImageEffect.h"
 
@@ -111,26 +112,15 @@ TEST_F(WideShadow, MatchesTheShadowBlurredAtFullResolution) {
         // differently. (A stroke 40 wide at font size 2000 differs by up to 3 steps at a
         // window's edge even when the layer is grown by the shadow's reach: cairo's stroker.)
         const float tolerance = c.tolerance / 255.0f + 1e-6f;
-        int differing = 0, shadowed = 0;
-        float worst = 0.0f;
-        for (int y = part.bounds().y1; y < part.bounds().y2; ++y) {
-            for (int x = part.bounds().x1; x < part.bounds().x2; ++x) {
-                const Rgba p = part.pixel(x, y);
-                const Rgba q = whole.contains(x, y) ? whole.pixel(x, y) : kSourceColour;
-                for (int k = 0; k < 4; ++k) {
-                    const float d = std::fabs(p[k] - q[k]);
-                    worst = std::max(worst, d);
-                    differing += d > tolerance ? 1 : 0;
-                }
-                // Darkened by the shadow.
-                shadowed += plain.pixel(x, y)[0] - p[0] > 2.0f / 255.0f ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(differing, 0) << "largest difference " << worst * 255.0f << " steps";
+        // Darkened by the shadow.
+        const WindowDifference d = compareWithWhole(
+            part, whole, plain, kSourceColour, tolerance,
+            [](const Rgba& p, const Rgba& q) { return q[0] - p[0] > 2.0f / 255.0f; });
+        EXPECT_EQ(d.differing, 0) << "largest difference " << d.worst * 255.0f << " steps";
         if (c.distance < 10000) {
-            EXPECT_GT(shadowed, 1000);
+            EXPECT_GT(d.shadowed, 1000);
         } else {
-            EXPECT_EQ(shadowed, 0);
+            EXPECT_EQ(d.shadowed, 0);
         }
     }
 }
