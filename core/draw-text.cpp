@@ -291,19 +291,9 @@ void showRuns(cairo_t* context, PangoLayout* layout, double x, double y, bool la
     pango_layout_iter_free(iter);
 }
 
-// pango_cairo_show_layout at the current point, with the runs isLargeRun finds large drawn by
-// showRuns.
-void showLayout(cairo_t* context, PangoLayout* layout);
-
 } // namespace
 
 void showTextLayout(cairo_t* context, PangoLayout* layout) {
-    showLayout(context, layout);
-}
-
-namespace {
-
-void showLayout(cairo_t* context, PangoLayout* layout) {
     if (!hasLargeRun(context, layout)) {
         pango_cairo_show_layout(context, layout);
         return;
@@ -335,6 +325,8 @@ void showLayout(cairo_t* context, PangoLayout* layout) {
     }
     cairo_move_to(context, x, y);
 }
+
+namespace {
 
 // Draws only the colour glyphs of a layout whose top-left corner is at (x, y). Each colour run is
 // shown on its own with an opaque source: cairo skips glyphs entirely when the source is fully
@@ -615,10 +607,10 @@ long long windowPixels(const LayerWindow& window) {
     return window.empty() ? 0 : 1LL * window.width * window.height;
 }
 
-// Draws the text's glyphs and stroke again on another context with the same user space; with
-// opaque true in an opaque source wherever the original source leaves any alpha.
-// The context's target holds the part gridWindow of the full layer (in its pixels, at the
-// target's device scale), in cells of any size.
+// Draws the text's glyphs and stroke again on another context with the same user space, whose
+// target holds the part gridWindow of the full layer (in its pixels, at the target's device
+// scale) in cells of any size; with opaque true in an opaque source wherever the original
+// source leaves any alpha.
 using CoverageDraw = std::function<void(cairo_t*, bool opaque, const LayerWindow& gridWindow)>;
 
 // [first, end) of the columns (or rows) whose coverage reaches the target's [start, start + size)
@@ -733,32 +725,6 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
 }
 
 void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
-                        int height, const CoverageDraw* coverage);
-
-} // namespace
-
-bool dropShadowAtReducedResolution(const LayerWindow& grown, const LayerWindow& exact) {
-    return windowPixels(grown) > std::max(2 * windowPixels(exact), kShadowBudgetPixels);
-}
-
-void markWideDropShadow(cairo_surface_t* surface) {
-    static char mark;
-    cairo_surface_set_user_data(surface, &wideShadowKey, &mark, nullptr);
-}
-
-bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
-                        int height) {
-    return text.enableDropShadow && dropShadowSetup(context, text, unflippedTarget, height).direct;
-}
-
-void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
-                    int height) {
-    drawDropShadowWith(context, text, unflippedTarget, height, nullptr);
-}
-
-namespace {
-
-void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
                         int height, const CoverageDraw* coverage) {
     if (!text.enableDropShadow) {
         return;
@@ -812,6 +778,25 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
 }
 
 } // namespace
+
+bool dropShadowAtReducedResolution(const LayerWindow& grown, const LayerWindow& exact) {
+    return windowPixels(grown) > std::max(2 * windowPixels(exact), kShadowBudgetPixels);
+}
+
+void markWideDropShadow(cairo_surface_t* surface) {
+    static char mark;
+    cairo_surface_set_user_data(surface, &wideShadowKey, &mark, nullptr);
+}
+
+bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                        int height) {
+    return text.enableDropShadow && dropShadowSetup(context, text, unflippedTarget, height).direct;
+}
+
+void drawDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflippedTarget,
+                    int height) {
+    drawDropShadowWith(context, text, unflippedTarget, height, nullptr);
+}
 
 bool textCursorVisible(const TextParamsBundle& text) {
     const int rate = text.cursorBlinkRate;
@@ -960,8 +945,9 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
     // Through the pre-colour copy's transparent source only the decorations that carry their
     // own colour leave pixels: cairo draws neither glyphs nor uncoloured decorations with it.
     layout.forEachLayout(
-        context, x, y, [context](PangoLayout* part, double, double) { showLayout(context, part); },
-        drawn, margin);
+        context, x, y,
+        [context](PangoLayout* part, double, double) { showTextLayout(context, part); }, drawn,
+        margin);
     // The outlines are only stroked.
     const bool stroked = text.enableTextStroke && !text.preColorPass;
     if (stroked) {
@@ -997,8 +983,8 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
                 }
                 layout.forEachLayout(
                     grid, x, y,
-                    [grid](PangoLayout* part, double, double) { showLayout(grid, part); }, reached,
-                    gridMargin);
+                    [grid](PangoLayout* part, double, double) { showTextLayout(grid, part); },
+                    reached, gridMargin);
             }
             if (stroked) {
                 layout.forEachLayout(

@@ -125,11 +125,11 @@ void ParvelinOFXPlugin::render(const OFX::RenderArguments& args) {
 
     const LayerWindow bubbleWindow = layerWindow(0);
     // A shadow whose reach would grow the text layer past the budget is drawn from the text
-    // drawn again over that reach, so the layer holds only the part in the render area.
-    const LayerWindow exactWindow = layerWindow(0);
+    // drawn again over that reach, so the layer holds only the part in the render area, as the
+    // bubble's does.
     const LayerWindow reachWindow = layerWindow(dropShadowReach(text, scaleX, scaleY));
-    const bool wideShadow = dropShadowAtReducedResolution(reachWindow, exactWindow);
-    const LayerWindow textWindow = wideShadow ? exactWindow : reachWindow;
+    const bool wideShadow = dropShadowAtReducedResolution(reachWindow, bubbleWindow);
+    const LayerWindow textWindow = wideShadow ? bubbleWindow : reachWindow;
     const bool textDrawn = !text.disableText && !textWindow.empty();
     // The bubble waits for the text when both can go into the Output in one pass.
     const bool onePass = textDrawn && !brightened && compositesLayersInOnePass(*out);
