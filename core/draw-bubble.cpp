@@ -328,28 +328,13 @@ void bubbleOutline(cairo_t* context, int width, int height, const BubbleParamsBu
     }
 }
 
-// Cairo keeps path coordinates in 24.8 fixed point in the target's pixels, so points 2^23 pixels
-// or more from the target's pixel (0, 0) are not kept as given; this bound leaves room.
-constexpr double kFixedPointReach = 4194304.0; // 2^22
-
-// The user-space point in the target's pixels.
-void targetPixel(cairo_t* context, double& x, double& y) {
-    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
-    cairo_surface_t* target = cairo_get_target(context);
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_user_to_device(context, &x, &y);
-    x = x * scaleX + offsetX;
-    y = y * scaleY + offsetY;
-}
-
 // True when every corner of the user-space box lands within cairo's reach on the target.
 bool boxWithinFixedPoint(cairo_t* context, double x1, double y1, double x2, double y2) {
     for (int corner = 0; corner < 4; ++corner) {
         double x = corner & 1 ? x2 : x1;
         double y = corner & 2 ? y2 : y1;
-        targetPixel(context, x, y);
-        if (!(std::fabs(x) < kFixedPointReach && std::fabs(y) < kFixedPointReach)) {
+        userToTargetPixel(context, &x, &y);
+        if (!(std::fabs(x) < kFixedPointReachPixels && std::fabs(y) < kFixedPointReachPixels)) {
             return false;
         }
     }
@@ -433,7 +418,7 @@ void addOutline(cairo_t* context, double x1, double y1, double x2, double y2, do
     const double centerX = std::round((x1 + x2) / 2), centerY = std::round((y1 + y2) / 2);
     const double extent = std::max(x2 - x1, y2 - y1) / 2 + 1.0;
     int exponent = 0;
-    std::frexp(extent / (0.9 * 2 * kFixedPointReach), &exponent);
+    std::frexp(extent / (0.9 * 2 * kFixedPointReachPixels), &exponent);
     const double scale = std::ldexp(1.0, -std::max(exponent, 0));
     cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* scratch = cairo_create(scratchSurface);

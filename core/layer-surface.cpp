@@ -260,6 +260,16 @@ void LayerPixels::writeBack() {
     cairo_surface_mark_dirty(surface_);
 }
 
+void userToTargetPixel(cairo_t* context, double* x, double* y) {
+    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
+    cairo_surface_t* target = cairo_get_target(context);
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_user_to_device(context, x, y);
+    *x = *x * scaleX + offsetX;
+    *y = *y * scaleY + offsetY;
+}
+
 bool targetUserBox(cairo_t* context, double* x1, double* y1, double* x2, double* y2) {
     cairo_surface_t* target = cairo_get_target(context);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {

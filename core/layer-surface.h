@@ -58,6 +58,13 @@ cairo_surface_t* createLayerSurface(const LayerWindow& window, double scaleX, do
 void clipToLayerUnits(cairo_t* context, const LayerWindow& window, double scaleX, double scaleY,
                       int width, int height);
 
+// Cairo keeps path coordinates in 24.8 fixed point in the target's pixels, so points 2^23 pixels
+// or more from the target's pixel (0, 0) are not kept as given; this bound leaves room.
+inline constexpr double kFixedPointReachPixels = 4194304.0; // 2^22
+
+// The user-space point in the pixels of the context's target.
+void userToTargetPixel(cairo_t* context, double* x, double* y);
+
 // The box of the context's user space that lands on its target image surface, from the corners
 // of the surface; false when the target is not an image surface or its device scale is not
 // positive.

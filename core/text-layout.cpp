@@ -1,6 +1,7 @@
 #include "text-layout.h"
 
 #include "draw-layout.h"
+#include "layer-surface.h"
 #include "saturating-int.h"
 
 #include <algorithm>
@@ -451,13 +452,7 @@ LayoutRectangle TextLayout::cursorPosition(int index) const {
 }
 
 bool isFarFromTarget(cairo_t* context, double x, double y) {
-    constexpr double kFarPixels = 4194304.0; // 2^22
-    double scaleX = 1.0, scaleY = 1.0, offsetX = 0.0, offsetY = 0.0;
-    cairo_surface_t* target = cairo_get_target(context);
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_user_to_device(context, &x, &y);
+    userToTargetPixel(context, &x, &y);
     // Written so that NaN is not far.
-    return std::fabs(x * scaleX + offsetX) >= kFarPixels ||
-           std::fabs(y * scaleY + offsetY) >= kFarPixels;
+    return std::fabs(x) >= kFixedPointReachPixels || std::fabs(y) >= kFixedPointReachPixels;
 }
