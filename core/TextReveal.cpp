@@ -1,8 +1,10 @@
 #include "TextReveal.h"
 
-#include <QString>
-#include <QTextBoundaryFinder>
+#include "grapheme-clusters.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -77,11 +79,10 @@ std::string revealCharacters(const std::string& message, double fraction) {
         return {};
     }
     const QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     std::string result;
     int counted = 0;
     qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+    for (qsizetype end : graphemeClusterEnds(text)) {
         const QString grapheme = text.mid(start, end - start);
         result += grapheme.toStdString();
         start = end;
@@ -120,13 +121,10 @@ std::string revealText(std::string message, int revealType, double fraction) {
 }
 
 int getUTFLength(const std::string& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
-                               QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
+    const std::size_t count =
+        graphemeClusterEnds(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
+            .size();
+    return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
 }
 
 std::string getVisualSubstring(const std::string& text, int count) {
@@ -134,26 +132,19 @@ std::string getVisualSubstring(const std::string& text, int count) {
         return {};
     }
     const QString utf16 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
-    std::string result;
-    qsizetype start = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype end = finder.toNextBoundary();
-        if (end == -1) {
-            break;
-        }
-        result += utf16.mid(start, end - start).toStdString();
-        start = end;
+    const std::vector<qsizetype> ends = graphemeClusterEnds(utf16);
+    if (ends.empty()) {
+        return {};
     }
-    return result;
+    const std::size_t taken = std::min(static_cast<std::size_t>(count), ends.size());
+    return utf16.left(ends[taken - 1]).toStdString();
 }
 
 std::vector<std::string> getGraphemes(const std::string& text) {
     const QString utf16 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
     std::vector<std::string> graphemes;
     qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+    for (qsizetype end : graphemeClusterEnds(utf16)) {
         graphemes.push_back(utf16.mid(start, end - start).toStdString());
         start = end;
     }

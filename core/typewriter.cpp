@@ -1,11 +1,11 @@
 #include "typewriter.h"
 
 #include "TextReveal.h"
+#include "grapheme-clusters.h"
 #include "json-text.h"
 #include "saturating-int.h"
 
 #include <QString>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <climits>
@@ -40,9 +40,7 @@ void removeLastGrapheme(std::string& text) {
         return;
     }
     const QString utf16 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
-    finder.toEnd();
-    const qsizetype start = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    const qsizetype start = lastGraphemeClusterStart(utf16);
     const std::string last = utf16.mid(start).toStdString();
     if (text.size() >= last.size() &&
         text.compare(text.size() - last.size(), last.size(), last) == 0) {

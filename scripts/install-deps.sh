@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
-  libpango1.0-dev libcairo2-dev libfontconfig-dev libglib2.0-dev libjsoncpp-dev
+  libpango1.0-dev libcairo2-dev libfontconfig-dev libglib2.0-dev libjsoncpp-dev libicu-dev
   libgtest-dev libgmock-dev
   fonts-noto-color-emoji fonts-dejavu-core
 )

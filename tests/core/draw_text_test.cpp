@@ -296,6 +296,10 @@ TEST_F(DrawTextTest, CursorIndexCountsGraphemesFromTheEnd) {
         {"a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 0, 9}, // thumbs up with skin tone is one
         {"a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1, 1},
         {"", 3, 0},
+        {"🫠🥹 สวั", 2, 9}, // two emoji and the space: 4 + 4 + 1 bytes
+        {"🫠🥹 สวั", 4, 4},
+        {"😀 नमस्ते", 1, 11}, // स्ते is one cluster of 12 bytes
+        {"👍🏽สวัสดี", 3, 11},
     };
     for (const Case& c : cases) {
         text.cursorCharacterOffset = c.offset;

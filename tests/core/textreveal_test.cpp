@@ -1,10 +1,14 @@
 #include "TextReveal.h"
+#include "grapheme-clusters.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,126 @@ TEST(Graphemes, SplitsIntoClusters) {
     EXPECT_TRUE(getGraphemes("").empty());
     const std::vector<std::string> expected{"a", thumbsUpMedium, "\r\n", flagFrance};
     EXPECT_EQ(getGraphemes("a" + thumbsUpMedium + "\r\n" + flagFrance), expected);
+}
+
+// Valid UTF-8 holding neither U+FFFD nor '?', the marks of a cluster cut inside a code point.
+bool isWholeText(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString() ==
+               text &&
+           text.find("\xEF\xBF\xBD") == std::string::npos && text.find('?') == std::string::npos;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+        text += parts[i];
+    }
+    return text;
+}
+
+// A message given as its extended grapheme clusters.
+struct ClusterCase {
+    std::vector<std::string> clusters;
+};
+
+void PrintTo(const ClusterCase& c, std::ostream* os) {
+    *os << "'" << escaped(joined(c.clusters, c.clusters.size())) << "'";
+}
+
+class MixedScripts : public ::testing::TestWithParam<ClusterCase> {};
+
+TEST_P(MixedScripts, EveryBoundaryFallsBetweenClusters) {
+    const std::vector<std::string>& clusters = GetParam().clusters;
+    const std::string message = joined(clusters, clusters.size());
+    EXPECT_EQ(getGraphemes(message), clusters);
+    EXPECT_EQ(getUTFLength(message), static_cast<int>(clusters.size()));
+    for (std::size_t count = 0; count <= clusters.size() + 1; ++count) {
+        const std::string part = getVisualSubstring(message, static_cast<int>(count));
+        EXPECT_EQ(part, joined(clusters, count)) << count;
+        EXPECT_TRUE(isWholeText(part)) << count;
+    }
+    // Backspacing finds the same clusters from the end.
+    for (std::size_t count = 1; count <= clusters.size(); ++count) {
+        const std::string part = joined(clusters, count);
+        const QString utf16 = QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+        EXPECT_EQ(utf16.left(lastGraphemeClusterStart(utf16)).toStdString(),
+                  joined(clusters, count - 1))
+            << count;
+    }
+}
+
+TEST_P(MixedScripts, CharacterRevealShowsWholeClusters) {
+    const std::vector<std::string>& clusters = GetParam().clusters;
+    const std::string message = joined(clusters, clusters.size());
+    // The n-th cluster without a line break ends the text shown for n.
+    std::vector<std::size_t> shownFor;
+    for (std::size_t i = 0; i < clusters.size(); ++i) {
+        if (clusters[i].find_first_of("\n\r") == std::string::npos) {
+            shownFor.push_back(i + 1);
+        }
+    }
+    const double total = static_cast<double>(shownFor.size());
+    for (std::size_t n = 1; n <= shownFor.size(); ++n) {
+        const std::string revealed = revealText(message, 0, static_cast<double>(n) / total);
+        EXPECT_EQ(revealed, joined(clusters, shownFor[n - 1])) << n;
+        EXPECT_TRUE(isWholeText(revealed)) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphemes, MixedScripts,
+    ::testing::Values(
+        ClusterCase{{"🫠", "🥹", "🫶", "\n", "ส", "วั", "ส", "ดี", "ค", "รั", "บ"}},
+        ClusterCase{{"🫠", "🥹", " ", "ส", "วั"}},
+        ClusterCase{{"😀", " ", "न", "म", "स्ते", " ", "दु", "नि", "या"}},
+        ClusterCase{{"👍🏽", "ส", "วั", "ส", "ดี"}},                     // skin tone
+        ClusterCase{{"👨‍👩‍👧", " ", "ข", "อ", "บ", "คุ", "ณ"}}, // ZWJ sequence
+        ClusterCase{{"🧑🏽‍💻", " ", "ท", "ด", "ส", "อ", "บ"}},    // modifier and ZWJ
+        ClusterCase{{"🇫🇷", "🇩🇪", " ", "ไ", "ท", "ย"}},                     // flags
+        ClusterCase{{"1️⃣", " ", "स्वा", "ग", "त"}},                    // keycap
+        ClusterCase{{"🏴󠁧󠁢󠁳󠁣󠁴󠁿", " ", "हि", "न्दी"}},   // tag sequence
+        ClusterCase{{"🙏🏽", " ", "ध", "न्य", "वा", "द"}}, ClusterCase{{"น้ำ", " ", "💧"}},
+        ClusterCase{{"😀", " ", "مَ", "رْ", "حَ", "بً", "ا"}}, ClusterCase{{"你", "好", "👋🏻"}},
+        ClusterCase{{"😀", "🇫🇷"}}, // a flag right after an emoji
+        ClusterCase{{"ก", "\r\n", "😀"}}));
+
+// Text of one script, which the segmentation before counted right: saved reveal animations
+// keep their timing.
+TEST(Graphemes, CountsOfSingleScriptTextAreKept) {
+    const std::pair<std::string, int> cases[] = {
+        {"The quick brown fox jumps over the lazy dog.", 44},
+        {"Ça va? Très bien, merci. Ünïcödé naïve café", 43},
+        {"Zoë's résumé — “quotes” ‘single’ … €100", 39},
+        {"Line one\nLine two\r\nLine three", 28},
+        {"مرحبا بالعالم", 13},
+        {"مَرْحَبًا بِكُمْ", 9},
+        {"لا إله إلا الله", 15},
+        {"שלום עולם", 9},
+        {"Привет, как дела?", 17},
+        {"Γειά σου Κόσμε", 14},
+        {"今天天气很好。", 7},
+        {"日本語の文章です。カタカナ ひらがな", 18},
+        {"안녕하세요 세계", 8},
+        {"สวัสดีครับ", 7},
+        {"ภาษาไทยง่ายนิดเดียว", 16},
+        {"น้ำ กำลัง ทำงาน", 10},
+        {"नमस्ते दुनिया", 7},
+        {"मैं ठीक हूँ, धन्यवाद।", 13},
+        {"हिन्दी भाषा क्षत्रिय प्रेम", 12},
+        {"আমি বাংলায় গান গাই", 12},
+        {"தமிழ் மொழி", 6},
+        {"ગુજરાતી", 4},
+        {"Hi 😀 how are you?", 17},
+        {"👍🏽👍🏻👍🏿", 3},
+        {"👨‍👩‍👧 👩🏽‍💻 🧑‍🤝‍🧑 🏳️‍🌈", 7},
+        {"🇫🇷🇩🇪🇮🇹 🇯🇵", 5},
+        {"#️⃣ 1️⃣ *️⃣", 5},
+        {"❤️ ☺️ ✌🏽", 5},
+        {"Price: 10€ 😀 مرحبا 你好", 21},
+    };
+    for (const auto& [text, count] : cases) {
+        EXPECT_EQ(getUTFLength(text), count) << text;
+    }
 }
 
 TEST(Counting, WordsAndLinesAreRunsOfOtherBytes) {

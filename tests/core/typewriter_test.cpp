@@ -157,11 +157,16 @@ TEST_P(FrameRanges, KeystrokesStayInsideTheirRanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, FrameRanges,
-    ::testing::Values(
-        RangeCase{"Hi you", 30, 0.5, {{1, 6}, {22, 30}}, {{7, 21}}},
-        RangeCase{"Hello world", 100, 0.5, {{1, 25}, {76, 100}}, {{26, 75}}},
-        // Speed 1: each space falls right after its token's range.
-        RangeCase{"ab cd ef", 60, 1.0, {{1, 19}, {21, 39}, {41, 59}}, {{20, 20}, {40, 40}}}));
+    ::testing::Values(RangeCase{"Hi you", 30, 0.5, {{1, 6}, {22, 30}}, {{7, 21}}},
+                      RangeCase{"Hello world", 100, 0.5, {{1, 25}, {76, 100}}, {{26, 75}}},
+                      // Speed 1: each space falls right after its token's range.
+                      RangeCase{
+                          "ab cd ef", 60, 1.0, {{1, 19}, {21, 39}, {41, 59}}, {{20, 20}, {40, 40}}},
+                      // Five clusters (two emoji, the space, two Thai): 3.75 frames each.
+                      RangeCase{"🫠🥹 สวั", 30, 0.5, {{1, 7}, {23, 29}}, {{8, 22}}},
+                      // An emoji, the space and three Devanagari clusters: 5 frames each.
+                      RangeCase{"😀 नमस्ते", 40, 0.5, {{1, 5}, {26, 40}}, {{6, 25}}},
+                      RangeCase{"👍🏽 ไทย", 30, 0.5, {{1, 3}, {19, 29}}, {{4, 18}}}));
 
 TEST(TypeWriter, LastFrameIsOnePastTheTable) {
     // 'you' owns frames 22 to 30 of a 30-entry table: a keystroke at 30 extends the table and
@@ -269,15 +274,15 @@ TEST(TypeWriter, PerfectAccuracyNeverMistypes) {
     }
 }
 
-TEST(TypeWriter, MultiByteWrongKeyIsRemovedWhole) {
-    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
-                               "\xF0\x9F\x91\xA7";
-    const std::string charset = "\xC3\xA9\xE2\x82\xAC" + family; // é € family
-    const std::set<std::string> allowed{"\xC3\xA9", "\xE2\x82\xAC", family};
+// Every wrong key is one of the given clusters and its backspace removes it whole.
+void expectWrongKeysAreWholeClusters(const std::string& message, const std::string& charset,
+                                     const std::vector<std::string>& keys) {
+    SCOPED_TRACE(message);
+    const std::set<std::string> allowed(keys.begin(), keys.end());
     int mistakes = 0;
     for (int seed = 0; seed < 20; ++seed) {
-        TypeWriter writer = built(60, "abc", seed, 1.0, 0.0, charset);
-        expectMistakesUndone(writer, "abc", &mistakes);
+        TypeWriter writer = built(60, message, seed, 1.0, 0.0, charset);
+        expectMistakesUndone(writer, message, &mistakes);
         const std::vector<std::string>& table = writer.typewriterTable;
         for (std::size_t n = 1; n < table.size(); ++n) {
             if (table[n] == backspace) {
@@ -292,10 +297,44 @@ TEST(TypeWriter, MultiByteWrongKeyIsRemovedWhole) {
     EXPECT_GT(mistakes, 20);
 }
 
+TEST(TypeWriter, MultiByteWrongKeyIsRemovedWhole) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                               "\xF0\x9F\x91\xA7";
+    struct Case {
+        std::string message;
+        std::vector<std::string> keys; // the character set's clusters
+    };
+    const Case cases[] = {
+        {"abc", {"\xC3\xA9", "\xE2\x82\xAC", family}}, // é € family
+        {"🫠 สวัสดี", {"ฉั", "👍🏽", "क्ष", "é", "🇫🇷"}},
+        {"नमस्ते 🙏🏽", {"วั", "😀", "น้ำ"}},
+    };
+    for (const Case& c : cases) {
+        std::string charset;
+        for (const std::string& key : c.keys) {
+            charset += key;
+        }
+        expectWrongKeysAreWholeClusters(c.message, charset, c.keys);
+    }
+}
+
 TEST(TypeWriter, BudgetEqualToGraphemesTypesOneKeyPerFrame) {
-    TypeWriter writer = built(4, "abcd", 9, 1.0, 0.0);
-    ASSERT_EQ(writer.typewriterTable.size(), 5u);
-    EXPECT_EQ(writer.typewriterTable, (std::vector<std::string>{"", "a", "b", "c", "d"}));
+    const std::vector<std::string> cases[] = {
+        {"a", "b", "c", "d"},
+        {"🫠", "🥹", "ส", "วั"},
+        {"न", "म", "स्ते", "😀"},
+        {"👨‍👩‍👧", "กำ", "🇫🇷"},
+    };
+    for (const std::vector<std::string>& keys : cases) {
+        std::string message;
+        for (const std::string& key : keys) {
+            message += key;
+        }
+        TypeWriter writer = built(static_cast<int>(keys.size()), message, 9, 1.0, 0.0);
+        std::vector<std::string> expected{""};
+        expected.insert(expected.end(), keys.begin(), keys.end());
+        EXPECT_EQ(writer.typewriterTable, expected) << message;
+    }
 }
 
 TEST(TypeWriter, BudgetBelowTwoShowsTheTokenAtOnce) {
