@@ -883,7 +883,7 @@ std::shared_ptr<TextLayout> drawingLayout(cairo_t* context, int width, int heigh
         pango_attr_list_unref(attrs);
     }
     layout->update(context);
-    layout->prepareDrawing(context, x, y);
+    layout->prepareDrawing();
     if (keepable) {
         keepDrawnLayout(DrawnLayoutKey{std::move(placementKey), text.preColorPass, x, y}, layout);
     }
@@ -938,7 +938,12 @@ void drawText(cairo_t* context, int width, int height, std::string message, Text
         layout.forEachLayout(
             context, x, y,
             [context, x, y](PangoLayout* part, double dx, double dy) {
-                showColorGlyphs(context, part, x + dx, y + dy);
+                // A paragraph layout is drawn from (0, 0), without a current point.
+                if (cairo_has_current_point(context)) {
+                    showColorGlyphs(context, part, x + dx, y + dy);
+                } else {
+                    showColorGlyphs(context, part, 0.0, 0.0);
+                }
             },
             drawn, margin);
     }

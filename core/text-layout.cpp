@@ -377,45 +377,13 @@ void TextLayout::place() {
     }
 }
 
-void TextLayout::prepareDrawing(cairo_t* cairoContext, double x0, double y0) {
+void TextLayout::prepareDrawing() {
+    keepOneLinePerLayout();
     if (parts.size() == 1) {
         boundWhole();
         return;
     }
-    keepOneLinePerLayout();
-    bool exact = true;
-    // A context in an error state draws nothing.
-    if (parts.size() > 1 && cairo_status(cairoContext) == CAIRO_STATUS_SUCCESS) {
-        place();
-        // Each origin must be a point that cairo keeps as given, as the layout's own line
-        // positions are.
-        for (const Part& part : parts) {
-            const double x = x0 + static_cast<double>(part.x) / PANGO_SCALE;
-            const double y = y0 + static_cast<double>(part.y) / PANGO_SCALE;
-            // Never drawn (forEachLayout).
-            if (isFarFromTarget(cairoContext, x, y)) {
-                continue;
-            }
-            cairo_move_to(cairoContext, x, y);
-            double kx = 0.0, ky = 0.0;
-            cairo_get_current_point(cairoContext, &kx, &ky);
-            if (kx != x || ky != y) {
-                exact = false;
-                break;
-            }
-        }
-        if (isFarFromTarget(cairoContext, x0, y0)) {
-            cairo_new_path(cairoContext);
-        } else {
-            cairo_move_to(cairoContext, x0, y0);
-        }
-    }
-    if (!exact) {
-        buildWhole(true);
-    }
-    if (parts.size() == 1) {
-        boundWhole();
-    }
+    place();
 }
 
 bool TextLayout::reaches(Part& part, double x, double y, const UserArea& area, double margin) {

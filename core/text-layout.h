@@ -59,16 +59,16 @@ public:
     LayoutRectangle logicalExtents();
     PangoRectangle pixelExtents();
 
-    // Drawing with the text's origin at (x0, y0) in user space. Before drawing, prepareDrawing
-    // makes sure each paragraph's origin can be placed exactly (else the message becomes one
-    // layout).
-    void prepareDrawing(cairo_t* context, double x0, double y0);
-    // Calls draw for every layout with the current point moved to its origin, which lies
-    // (dx, dy) user units from (x0, y0), and leaves the current point at (x0, y0) unless that is
-    // far from the target (then there is none). A layout whose
-    // origin lies far from the target (isFarFromTarget) is left out; so is, given an area, a
-    // layout whose ink and logical rectangles, grown by margin user units on every side, lie
-    // wholly outside it.
+    // Places the paragraphs before drawing (a message kept as one layout is bounded then).
+    void prepareDrawing();
+    // Calls draw for every layout, whose origin lies (dx, dy) user units from (x0, y0), and leaves
+    // the current point at (x0, y0) unless that is far from the target (then there is none). One
+    // layout is drawn at the current point. Cairo keeps the current point in 24.8 fixed point, so
+    // a paragraph layout is drawn without one, in the user space translated to its origin from
+    // the point cairo keeps for (x0, y0): Pango draws it from (0, 0), where one layout draws that
+    // line. A layout whose origin lies far from the target (isFarFromTarget) is left out; so is,
+    // given an area, a layout whose ink and logical rectangles, grown by margin user units on
+    // every side, lie wholly outside it.
     template <typename Draw>
     void forEachLayout(cairo_t* context, double x0, double y0, Draw draw,
                        const UserArea* area = nullptr, double margin = 0.0);
@@ -121,6 +121,14 @@ void TextLayout::forEachLayout(cairo_t* cairoContext, double x0, double y0, Draw
         }
         return;
     }
+    // The origin as cairo keeps it for one layout.
+    double ox = x0, oy = y0;
+    if (!isFarFromTarget(cairoContext, x0, y0)) {
+        cairo_move_to(cairoContext, x0, y0);
+        cairo_get_current_point(cairoContext, &ox, &oy);
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairoContext, &matrix);
     for (Part& part : parts) {
         const double dx = static_cast<double>(part.x) / PANGO_SCALE;
         const double dy = static_cast<double>(part.y) / PANGO_SCALE;
@@ -128,8 +136,10 @@ void TextLayout::forEachLayout(cairo_t* cairoContext, double x0, double y0, Draw
             isFarFromTarget(cairoContext, x0 + dx, y0 + dy)) {
             continue;
         }
-        cairo_move_to(cairoContext, x0 + dx, y0 + dy);
+        cairo_translate(cairoContext, ox + dx, oy + dy);
+        cairo_new_sub_path(cairoContext);
         draw(part.layout, dx, dy);
+        cairo_set_matrix(cairoContext, &matrix);
     }
     if (isFarFromTarget(cairoContext, x0, y0)) {
         cairo_new_path(cairoContext);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -231,7 +232,7 @@ TEST_F(ManyParagraphsTest, RangesInsideCharactersCoverTheWholeCharacters) {
             PangoAttrList* list = layoutAttrListFromOfxParams(text, false);
             layout.setAttributes(list);
             pango_attr_list_unref(list);
-            layout.prepareDrawing(cr, 0.0, 0.0);
+            layout.prepareDrawing();
             int ranges = 0;
             layout.forEachLayout(cr, 0.0, 0.0, [&ranges](PangoLayout* part, double, double) {
                 const char* held = pango_layout_get_text(part);
@@ -257,11 +258,16 @@ TEST_F(ManyParagraphsTest, RangesInsideCharactersCoverTheWholeCharacters) {
 }
 
 // The text as Render draws it on a part of the full layer: clipped to the W x H user area and
-// flipped, at the device scale. Pixels row by row, window.width * 4 bytes each.
+// flipped, at the device scale, with the drop shadow drawn as for a wide one or not. Pixels row
+// by row, window.width * 4 bytes each.
 std::vector<unsigned char> drawnOnWindow(TextParamsBundle text, const BubbleParamsBundle& bubble,
                                          const std::string& message, int w, int h,
-                                         const LayerWindow& window, double scale) {
+                                         const LayerWindow& window, double scale,
+                                         bool wideShadow = false) {
     cairo_surface_t* surface = createLayerSurface(window, scale, scale);
+    if (wideShadow) {
+        markWideDropShadow(surface);
+    }
     cairo_t* cr = cairo_create(surface);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
@@ -324,6 +330,173 @@ TEST_F(ManyParagraphsTest, PartOfTheLayerHoldsTheWholeLayersPixels) {
     }
 }
 
+// Lines of about 40 characters.
+std::string brownLines(int count) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        message += (i > 0 ? "\n" : "") + std::string("brown brown alpha iiii jumps ") +
+                   std::to_string(i) + " lazy dog";
+    }
+    return message;
+}
+
+// Paragraphs whose origins fall between the steps of cairo's fixed point (line spacing 0.3,
+// render scale 0.3) are drawn where one layout draws their lines, on every drawing path, and
+// stay one layout each.
+TEST_F(ManyParagraphsTest, ParagraphsOffTheFixedPointGridDrawAsOneLayout) {
+    text.fontSize = 9;
+    const std::string lines = numberedLines(100);
+    std::string tabs;
+    for (int i = 0; i < 70; ++i) {
+        tabs += (i > 0 ? "\n" : "") + std::to_string(i) + "\ta\tbb\tccc";
+    }
+    const struct {
+        const char* name;
+        int alignment;
+        double lineSpacing;
+        bool stroke, shadow, cursor, gradient, preColour, wideShadow;
+        const char* attrList;
+        const std::string* message;
+    } cases[] = {
+        {"left, spacing 0.3", 0, 0.3, false, false, false, false, false, false, "", &lines},
+        {"centre, spacing 1.3, stroke, shadow, cursor, gradient", 1, 1.3, true, true, true, true,
+         false, false, "40 300 underline single", &lines},
+        {"right, spacing 0.3, stroke, wide shadow", 2, 0.3, true, true, false, false, false, true,
+         "", &lines},
+        {"pre-colour pass, spacing 0.7", 1, 0.7, false, false, false, false, true, false,
+         "10 200 underline double", &lines},
+        {"tabs, spacing 0.3", 0, 0.3, false, false, false, false, false, false, "", &tabs},
+    };
+    for (const auto& c : cases) {
+        text.alignment = c.alignment;
+        text.lineSpacing = c.lineSpacing;
+        text.enableTextStroke = c.stroke;
+        text.strokeWidth = 3;
+        text.strokeA = 1.0;
+        text.enableDropShadow = c.shadow;
+        text.dropShadowDistance = 5;
+        text.dropShadowSoftness = 2;
+        text.dropShadowColorA = 1.0;
+        text.enableTextCursor = c.cursor;
+        text.cursorCharacterOffset = 40;
+        text.cursorWidth = 3;
+        text.enableTextGradient = c.gradient;
+        text.gradTextStartColorA = text.gradTextEndColorA = 1.0;
+        text.gradTextStartColorB = 1.0;
+        text.gradTextEndXPosition = 100;
+        text.gradTextEndYPosition = 100;
+        text.preColorPass = c.preColour;
+        text.attrList = c.attrList;
+        for (const double scale : {1.0, 0.5, 0.3}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", scale " << scale);
+            std::vector<unsigned char> frames[2];
+            int sizes[2][2];
+            for (const bool oneLayout : {true, false}) {
+                if (oneLayout) {
+                    setenv(kParagraphLayoutsVariable, "0", 1);
+                } else {
+                    unsetenv(kParagraphLayoutsVariable);
+                }
+                int& w = sizes[oneLayout][0];
+                int& h = sizes[oneLayout][1];
+                getFinalHeightWidth(text, bubble, *c.message, &w, &h);
+                const int sw = static_cast<int>(std::ceil(w * scale));
+                const int sh = static_cast<int>(std::ceil(h * scale));
+                frames[oneLayout] = drawnOnWindow(text, bubble, *c.message, w, h,
+                                                  {0, 0, sw, sh, sw, sh}, scale, c.wideShadow);
+            }
+            EXPECT_EQ(sizes[0][0], sizes[1][0]);
+            EXPECT_EQ(sizes[0][1], sizes[1][1]);
+            ASSERT_EQ(frames[0].size(), frames[1].size());
+            int worst = 0;
+            long differing = 0;
+            for (std::size_t i = 0; i < frames[0].size(); ++i) {
+                const int step = std::abs(int(frames[0][i]) - int(frames[1][i]));
+                worst = std::max(worst, step);
+                differing += step > 0 ? 1 : 0;
+            }
+            // Within antialiasing: sums in another order can round a few samples another way.
+            EXPECT_LE(worst, scale == 0.3 ? 16 : 0);
+            EXPECT_LE(differing, static_cast<long>(frames[0].size() / 1000));
+            EXPECT_NE(std::count(frames[1].begin(), frames[1].end(), 0),
+                      static_cast<long>(frames[1].size()));
+
+            // Laid out as drawText lays it out, the message keeps one layout per paragraph.
+            const int sw = static_cast<int>(std::ceil(sizes[0][0] * scale));
+            cairo_surface_t* target = createLayerSurface({0, 0, sw, 1, sw, 1}, scale, scale);
+            cairo_t* cr = cairo_create(target);
+            {
+                TextLayout layout(cr, *c.message, text);
+                layout.setFontOptions();
+                PangoAttrList* list = layoutAttrListFromOfxParams(text, true);
+                layout.setAttributes(list);
+                if (list) {
+                    pango_attr_list_unref(list);
+                }
+                layout.update(cr);
+                layout.prepareDrawing();
+                EXPECT_EQ(layout.layoutCount(), c.message == &tabs ? 70 : 100);
+            }
+            cairo_destroy(cr);
+            cairo_surface_destroy(target);
+        }
+    }
+}
+
+// The text is drawn from the layouts it is measured with, also where ranges over many lines
+// change line heights and a paragraph's origin falls between cairo's fixed-point steps: drawn on
+// a larger surface at a render scale, its ink stays within the measured W x H area and its last
+// line reaches the bottom of that area.
+TEST_F(ManyParagraphsTest, DrawnTextFillsTheMeasuredArea) {
+    text.fontSize = 14;
+    const std::string lines100 = brownLines(100), lines64 = brownLines(64);
+    std::string tabs;
+    for (int i = 0; i < 64; ++i) {
+        tabs += (i > 0 ? "\n" : "") + std::to_string(i) + "\ta\tbb\tccc";
+    }
+    const struct {
+        const char* name;
+        double lineSpacing;
+        const char* attrList;
+        const std::string* message;
+    } cases[] = {
+        {"font-scale over many lines, spacing 0.3", 0.3, "148 960 font-scale superscript",
+         &lines100},
+        {"baseline-shift over many lines", 0.0, "148 625 baseline-shift superscript", &lines64},
+        {"baseline-shift over many lines, spacing 0.3", 0.3, "148 625 baseline-shift superscript",
+         &lines64},
+        {"tabs, large first character, spacing 0.3", 0.3, "0 1 size 40960", &tabs},
+    };
+    const double margin = 20.0;
+    int lineWidth = 0, lineHeight = 0;
+    layoutSize("brown", &lineWidth, &lineHeight);
+    for (const auto& c : cases) {
+        text.lineSpacing = c.lineSpacing;
+        text.attrList = c.attrList;
+        int w = 0, h = 0;
+        getFinalHeightWidth(text, bubble, *c.message, &w, &h);
+        for (const double scale : {1.0, 0.5, 0.3}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", scale " << scale);
+            cairo_surface_t* surface = cairo_image_surface_create(
+                CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil((w + 2 * margin) * scale)),
+                static_cast<int>(std::ceil((h + 2 * margin) * scale)));
+            cairo_surface_set_device_scale(surface, scale, scale);
+            cairo_t* cr = cairo_create(surface);
+            cairo_translate(cr, margin, margin);
+            drawText(cr, w, h, *c.message, text, bubble, true);
+            cairo_destroy(cr);
+            const textdrawing::Box ink = textdrawing::inkBox(surface);
+            cairo_surface_destroy(surface);
+            ASSERT_FALSE(ink.empty());
+            EXPECT_GE(ink.x1, std::floor(margin * scale) - 1);
+            EXPECT_GE(ink.y1, std::floor(margin * scale) - 1);
+            EXPECT_LE(ink.x2, std::ceil((margin + w) * scale) + 1);
+            EXPECT_LE(ink.y2, std::ceil((margin + h) * scale) + 1);
+            EXPECT_GE(ink.y2, std::floor((margin + h - lineHeight / 4.0) * scale));
+        }
+    }
+}
+
 // A target too large for cairo leaves the context in an error state; laying out and rebuilding
 // there takes nothing from it that stays behind (the leak check of sanitizer builds).
 TEST_F(TextDrawingTest, LayoutOnContextInErrorStateKeepsItsState) {
@@ -348,7 +521,7 @@ TEST_F(TextDrawingTest, LayoutOnContextInErrorStateKeepsItsState) {
             layout.setFontOptions();
             layout.update(cr);
             layout.pixelExtents();
-            layout.prepareDrawing(cr, 0.0, 0.0);
+            layout.prepareDrawing();
             EXPECT_EQ(layout.layoutCount(), 1) << c.name;
             layout.forEachLayout(cr, 0.0, 0.0, [cr](PangoLayout* part, double, double) {
                 pango_cairo_show_layout(cr, part);
@@ -361,10 +534,10 @@ TEST_F(TextDrawingTest, LayoutOnContextInErrorStateKeepsItsState) {
 }
 
 // Paragraphs placed beyond the int range of Pango units, and beyond what cairo keeps in fixed
-// point from the target, keep one layout each; sizes and the cursor position add up exactly.
+// point from the target, keep one layout each, also with a line spacing that puts their origins
+// between cairo's fixed-point steps; sizes and the cursor position add up exactly.
 TEST_F(TextDrawingTest, TallMessageKeepsOneLayoutPerParagraph) {
     text.fontSize = 100;
-    text.lineSpacing = 10000;
     const int lines = 2000;
     std::string message = "ab";
     for (int i = 1; i < lines; ++i) {
@@ -373,9 +546,13 @@ TEST_F(TextDrawingTest, TallMessageKeepsOneLayoutPerParagraph) {
     const struct {
         const char* name;
         bool atBottom; // the target over the last paragraph, else over the first
-    } cases[] = {{"target over the first paragraph", false}, {"target over the last", true}};
+        double lineSpacing;
+    } cases[] = {{"target over the first paragraph", false, 10000},
+                 {"target over the last", true, 10000},
+                 {"target over the last, spacing off the fixed-point grid", true, 10000.3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        text.lineSpacing = c.lineSpacing;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
         cairo_t* cr = cairo_create(surface);
         {
@@ -388,7 +565,7 @@ TEST_F(TextDrawingTest, TallMessageKeepsOneLayoutPerParagraph) {
             ASSERT_GT(extents.height, lines * 10000);
             cairo_surface_set_device_offset(
                 surface, 0.0, c.atBottom ? -static_cast<double>(extents.height - lineHeight) : 0.0);
-            layout.prepareDrawing(cr, 0.0, 0.0);
+            layout.prepareDrawing();
             EXPECT_EQ(layout.layoutCount(), lines);
 
             const LayoutRectangle cursor = layout.cursorPosition(static_cast<int>(message.size()));
@@ -440,7 +617,7 @@ TEST_F(TextDrawingTest, OneLayoutEndsWithinIntPangoUnits) {
             EXPECT_EQ(layout.layoutCount(), 1);
             EXPECT_GT(extents.height, 1800000);
             EXPECT_LE(extents.height, kWholeLayoutUnits / PANGO_SCALE);
-            layout.prepareDrawing(cr, 0.0, 0.0);
+            layout.prepareDrawing();
             const LayoutRectangle cursor = layout.cursorPosition(static_cast<int>(message.size()));
             EXPECT_GT(cursor.y + cursor.height, 1800000LL * PANGO_SCALE);
             EXPECT_LE(cursor.y + cursor.height, kWholeLayoutUnits);

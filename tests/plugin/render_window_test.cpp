@@ -215,12 +215,14 @@ TEST_F(RenderWindow, MessageTallerThanPangoUnitsDrawsItsOnScreenPart) {
         double positionY;
         // A row of the frame that the bubble crosses, away from its edge.
         int bubbleRow;
+        double lineSpacing = 10000.0;
     };
     // Lines of letters and an emoji, 100 pixels high and 10000 apart; the line reveal shows 70 %
     // of them. 980 lines, about 9.9 million pixels, reach past 2^23, where cairo's 24.8 fixed-point
     // coordinates wrap to the other sign.
     const TallCase cases[] = {
         {"beyond int Pango units, lower edge in the frame", 400, 2, 300.0, 1079},
+        {"beyond int Pango units, spacing off the fixed-point grid", 400, 2, 300.0, 1079, 9999.3},
         {"beyond cairo's fixed point, lower edge in the frame", 1400, 2, 300.0, 1079},
         {"beyond cairo's fixed point, upper edge in the frame", 1400, 0, 800.0, 0},
     };
@@ -233,7 +235,7 @@ TEST_F(RenderWindow, MessageTallerThanPangoUnitsDrawsItsOnScreenPart) {
         }
         instance->setParam("textMessage", message);
         instance->setParam("fontSize", 100.0);
-        instance->setParam("lineSpacing", 10000.0);
+        instance->setParam("lineSpacing", c.lineSpacing);
         instance->setParam("enableTextStroke", false);
         instance->setParam("revealType", 2);
         instance->setParam("textReveal", 0.7);
