@@ -26,9 +26,90 @@ gboolean findFirstOfType(PangoAttribute* attribute, gpointer data) {
     return FALSE;
 }
 
-gboolean isOverlineNone(PangoAttribute* attribute, gpointer) {
-    return attribute->klass->type == PANGO_ATTR_OVERLINE &&
-           reinterpret_cast<PangoAttrInt*>(attribute)->value != PANGO_OVERLINE_SINGLE;
+// Pango's cairo font maps lay points out at 96 dots per inch.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+
+// Pango units (1/1024) of a length kept within lo to hi, in the same units as the length.
+int unitsWithin(int units, double lo, double hi) {
+    const double first = std::ceil(lo * PANGO_SCALE), last = std::floor(hi * PANGO_SCALE);
+    return units < first ? static_cast<int>(first) : units > last ? static_cast<int>(last) : units;
+}
+
+// A font size in Pango units, absolute (pixels) or in points, within the font-size range.
+int fontSizeWithin(int units, bool absolute) {
+    const double perPixel = absolute ? 1.0 : 1.0 / kPixelsPerPoint;
+    return unitsWithin(units, kSmallestFontSize * perPixel, kLargestFontSize * perPixel);
+}
+
+// A length in Pango units (letter spacing, rise, baseline shift, line height) within as many
+// pixels either way as the largest font size.
+int lengthWithin(int units) {
+    return unitsWithin(units, -kLargestFontSize, kLargestFontSize);
+}
+
+// A factor within lo to hi; not a number gives the neutral value.
+double factorWithin(double factor, double lo, double hi, double neutral) {
+    return std::isnan(factor) ? neutral : factor < lo ? lo : factor > hi ? hi : factor;
+}
+
+void limitFontDescriptionSize(PangoFontDescription* description) {
+    if (!(pango_font_description_get_set_fields(description) & PANGO_FONT_MASK_SIZE)) {
+        return;
+    }
+    const int size = pango_font_description_get_size(description);
+    if (pango_font_description_get_size_is_absolute(description)) {
+        const int limited = fontSizeWithin(size, true);
+        if (limited != size) {
+            pango_font_description_set_absolute_size(description, limited);
+        }
+    } else {
+        const int limited = fontSizeWithin(size, false);
+        if (limited != size) {
+            pango_font_description_set_size(description, limited);
+        }
+    }
+}
+
+// Filter that keeps every attribute but an overline of none, and brings size-like values into
+// the ranges above.
+gboolean limitOrDropAttribute(PangoAttribute* attribute, gpointer) {
+    switch (attribute->klass->type) {
+    case PANGO_ATTR_OVERLINE:
+        return reinterpret_cast<PangoAttrInt*>(attribute)->value != PANGO_OVERLINE_SINGLE;
+    case PANGO_ATTR_SIZE:
+    case PANGO_ATTR_ABSOLUTE_SIZE: {
+        auto* size = reinterpret_cast<PangoAttrSize*>(attribute);
+        size->size = fontSizeWithin(size->size, attribute->klass->type == PANGO_ATTR_ABSOLUTE_SIZE);
+        break;
+    }
+    case PANGO_ATTR_FONT_DESC:
+        limitFontDescriptionSize(reinterpret_cast<PangoAttrFontDesc*>(attribute)->desc);
+        break;
+    case PANGO_ATTR_LETTER_SPACING:
+    case PANGO_ATTR_RISE:
+    case PANGO_ATTR_ABSOLUTE_LINE_HEIGHT:
+    case PANGO_ATTR_BASELINE_SHIFT: {
+        // A baseline shift under 1024 either way names a PangoBaselineShift and stays as it is.
+        auto* value = &reinterpret_cast<PangoAttrInt*>(attribute)->value;
+        *value = lengthWithin(*value);
+        break;
+    }
+    case PANGO_ATTR_SCALE: {
+        auto* value = &reinterpret_cast<PangoAttrFloat*>(attribute)->value;
+        *value =
+            factorWithin(*value, kSmallestFontSize / kLargestFontSize, kLargestFontFactor, 1.0);
+        break;
+    }
+    case PANGO_ATTR_LINE_HEIGHT: {
+        // 0 is no line height of its own.
+        auto* value = &reinterpret_cast<PangoAttrFloat*>(attribute)->value;
+        *value = factorWithin(*value, 0.0, kLargestFontFactor, 0.0);
+        break;
+    }
+    default:
+        break;
+    }
+    return FALSE;
 }
 
 } // namespace
@@ -36,7 +117,7 @@ gboolean isOverlineNone(PangoAttribute* attribute, gpointer) {
 PangoAttrList* attrListFromString(const char* description) {
     PangoAttrList* list = pango_attr_list_from_string(description);
     if (list) {
-        if (PangoAttrList* removed = pango_attr_list_filter(list, isOverlineNone, nullptr)) {
+        if (PangoAttrList* removed = pango_attr_list_filter(list, limitOrDropAttribute, nullptr)) {
             pango_attr_list_unref(removed);
         }
     }

@@ -41,9 +41,22 @@ void removeAllAttrsOfType(PangoAttrList** listRef, PangoAttrType type);
 // Filter for pango_attr_list_filter: true for every attribute other than data.
 gboolean _ptrAttrFilter(PangoAttribute* attribute, gpointer data);
 
+// Font sizes in pixels that the font-size parameter allows.
+constexpr double kSmallestFontSize = 1.0;
+constexpr double kLargestFontSize = 10000.0;
+// The largest scale or line-height factor of an attribute: it takes the largest font size to
+// 65535 pixels, the most FreeType makes a font of.
+constexpr double kLargestFontFactor = 65535.0 / kLargestFontSize;
+
 // An attribute list in Pango's text form (pango_attr_list_from_string), null when it does not
 // parse. Overline attributes other than a single overline are left out: they mean no overline,
-// and Pango 1.50 aborts on them when it lays the text out.
+// and Pango 1.50 aborts on them when it lays the text out. Size-like values are limited, as
+// Pango makes broken fonts far beyond (its int units overflow, FreeType refuses them) and keeps
+// them: sizes (absolute, in points at 96 dpi, in font descriptions) to kSmallestFontSize to
+// kLargestFontSize pixels; letter spacing, rise, baseline shift and absolute line height to
+// kLargestFontSize pixels either way; scale factors to kSmallestFontSize / kLargestFontSize to
+// kLargestFontFactor (not a number: 1), line-height factors to 0 to kLargestFontFactor (not a
+// number: 0).
 PangoAttrList* attrListFromString(const char* description);
 
 // The attribute list a layout of the record gets: the whole-text list with the record's

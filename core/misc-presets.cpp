@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -32,19 +32,40 @@ bool isDotName(const std::string& name) {
     return name == "." || name == "..";
 }
 
-// Only a regular file (or a link to one) is opened: opening a FIFO or a device can block.
-bool readWholeFile(const std::filesystem::path& path, std::string& text) {
+// Only a regular file (or a link to one) is opened: opening a FIFO or a device can block. A file
+// larger than kLargestPresetFileBytes is not read (nor one that grows beyond while it is read);
+// its path goes to tooLarge.
+bool readWholeFile(const std::filesystem::path& path, std::string& text, std::string* tooLarge) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kLargestPresetFileBytes) {
+        if (tooLarge) {
+            *tooLarge = path.string();
+        }
         return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return false;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
+    std::string content;
+    char chunk[16384];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (content.size() > kLargestPresetFileBytes) {
+            if (tooLarge) {
+                *tooLarge = path.string();
+            }
+            return false;
+        }
+    }
+    if (file.bad()) {
+        return false;
+    }
+    text = std::move(content);
     return true;
 }
 
@@ -63,13 +84,16 @@ std::vector<std::string> getPresetFiles(std::string bundleRoot) {
     return names;
 }
 
-std::string getPresetJSON(std::string bundleRoot, std::string presetName) {
+std::string getPresetJSON(std::string bundleRoot, std::string presetName, std::string* tooLarge) {
+    if (tooLarge) {
+        tooLarge->clear();
+    }
     if (!isPlainPresetName(presetName)) {
         return {};
     }
     const std::filesystem::path folder = bundleRoot + kPresetsFolderSuffix;
     std::string text;
-    if (!isDotName(presetName) && readWholeFile(folder / (presetName + ".json"), text)) {
+    if (!isDotName(presetName) && readWholeFile(folder / (presetName + ".json"), text, tooLarge)) {
         return text;
     }
     // A file listed under another letter case of its extension, or under a dot name.
@@ -78,7 +102,7 @@ std::string getPresetJSON(std::string bundleRoot, std::string presetName) {
          it.increment(error)) {
         const std::filesystem::path fileName = it->path().filename();
         if (fileName.stem() == presetName && hasJsonExtension(fileName) &&
-            readWholeFile(it->path(), text)) {
+            readWholeFile(it->path(), text, tooLarge)) {
             return text;
         }
     }

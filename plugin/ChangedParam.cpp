@@ -11,6 +11,8 @@
 #include "qtipc.h"
 #include "saturating-int.h"
 
+#include "ofxMessage.h"
+
 #include <json/json.h>
 
 #include <initializer_list>
@@ -111,10 +113,13 @@ void ParvelinOFXPlugin::changedParam(const OFX::InstanceChangedArgs& args,
             rebuildTypingTable(t, paramName == "enableHumanize");
     }
 
+    std::string presetNotice;
     if (paramName == "presets")
-        applyPreset(t);
+        presetNotice = applyPreset(t);
 
     clearPersistentMessage(false);
+    if (!presetNotice.empty())
+        setPersistentMessage(kOfxMessageWarning, "", presetNotice, false);
     helperLaunch.repostDroppedResultNotice();
 }
 
@@ -144,17 +149,21 @@ void ParvelinOFXPlugin::rebuildTypingTable(double t, bool reloadNeighborKeys) {
     });
 }
 
-void ParvelinOFXPlugin::applyPreset(double t) {
+std::string ParvelinOFXPlugin::applyPreset(double t) {
     const int index = presetsParam->getValueAtTime(t);
     std::string label;
     presetsParam->getOption(index, label);
     if (index <= 0)
-        return; // "Select a preset"
-    const std::string text = getPresetJSON(bundleRoot, label);
+        return {}; // "Select a preset"
+    std::string tooLarge;
+    const std::string text = getPresetJSON(bundleRoot, label, &tooLarge);
+    if (!tooLarge.empty())
+        return "The preset file \"" + tooLarge + "\" is larger than " +
+               std::to_string(kLargestPresetFileBytes / (1024 * 1024)) + " MiB and was not read.";
     // A preset that cannot be read or does not parse writes nothing back: writing the records
     // unchanged would only encode every colour once more.
     if (!isJsonObjectText(text))
-        return;
+        return {};
     BubbleParamsBundle bubble = getBubbleParamsBundle(t);
     deserializeBubbleParamsBundle(bubble, text, true);
     TextParamsBundle record = getTextParamsBundle(t);
@@ -172,4 +181,5 @@ void ParvelinOFXPlugin::applyPreset(double t) {
     }
     setParamsFromBubbleBundle(bubble);
     setParamsFromTextBundle(record);
+    return {};
 }

@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include "draw-layout.h"
+
 namespace {
 
 using K = ParamKind;
@@ -128,7 +130,7 @@ std::vector<ParamRow> makeTopLevelRows() {
          "Font Size",
          "The height of the characters to render in pixels.",
          {48},
-         limits(1, 10000),
+         limits(kSmallestFontSize, kLargestFontSize),
          limits(1, 500),
          kAnim},
         {"letterSpace",

@@ -171,7 +171,8 @@ private:
     void buildTypingTableFromCurrentValues();
     // Parameter-change rows that do more than one call.
     void rebuildTypingTable(double time, bool reloadNeighborKeys);
-    void applyPreset(double time);
+    // Returns the message for a preset file that is not applied for its size, else empty.
+    std::string applyPreset(double time);
 
     mutable std::mutex typeWriterMutex;
     std::mutex typeWriterUpdateMutex;

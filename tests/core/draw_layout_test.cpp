@@ -238,6 +238,44 @@ TEST_F(DrawLayout, UnparsableAttrListAddsNothing) {
     pango_attr_list_unref(broken);
 }
 
+// Size-like values come out within what the font-size parameter allows (1 to 10000 pixels, or
+// as many points at 96 dpi; lengths within 10000 pixels either way; factors up to 6.5535), in
+// the list's order; values inside stay as they are.
+TEST(AttrListFromString, SizeLikeValuesWithinTheFontSizeRange) {
+    const struct {
+        const char* given;
+        const char* limited;
+    } cases[] = {
+        {"0 5 size 2147483647", "0 5 size 7680000"},
+        {"0 5 size -5\n2 4 size 30720", "0 5 size 768\n2 4 size 30720"},
+        {"0 5 absolute-size 2147483647\n1 2 absolute-size 0",
+         "0 5 absolute-size 10240000\n1 2 absolute-size 1024"},
+        {"0 5 font-desc \"DejaVu Sans 999999\"\n0 2 font-desc \"DejaVu Sans Bold 999999px\"",
+         "0 5 font-desc \"DejaVu Sans 7500\"\n0 2 font-desc \"DejaVu Sans Bold 10000px\""},
+        {"0 5 font-desc \"DejaVu Sans 0.001px\"\n1 3 font-desc \"DejaVu Sans Bold\"",
+         "0 5 font-desc \"DejaVu Sans 1px\"\n1 3 font-desc \"DejaVu Sans Bold\""},
+        {"0 5 letter-spacing 2147483647\n0 5 rise -2147483648\n1 4 rise 4096",
+         "0 5 letter-spacing 10240000\n0 5 rise -10240000\n1 4 rise 4096"},
+        {"0 5 baseline-shift 2147483647\n0 2 baseline-shift superscript\n3 4 baseline-shift -2048",
+         "0 5 baseline-shift 10240000\n0 2 baseline-shift superscript\n3 4 baseline-shift -2048"},
+        {"0 5 absolute-line-height 2147483647", "0 5 absolute-line-height 10240000"},
+        {"0 5 scale 1e30\n0 1 scale -2\n1 2 scale nan\n2 3 scale 1.2",
+         "0 5 scale 6.5535\n0 1 scale 0.0001\n1 2 scale 1\n2 3 scale 1.2"},
+        {"0 5 line-height 1e30\n1 2 line-height -3\n2 3 line-height 1.5",
+         "0 5 line-height 6.5535\n1 2 line-height 0\n2 3 line-height 1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        PangoAttrList* limited = attrListFromString(c.given);
+        PangoAttrList* expected = pango_attr_list_from_string(c.limited);
+        ASSERT_NE(limited, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(listText(limited), listText(expected));
+        pango_attr_list_unref(limited);
+        pango_attr_list_unref(expected);
+    }
+}
+
 TEST_F(DrawLayout, PreColourCopyLosesTheFourColourTypesOnly) {
     TextParamsBundle text = dejaVuText("Hello there world");
     text.attrList = attrListText({ranged(pango_attr_foreground_new(65535, 0, 0), 0, 5),

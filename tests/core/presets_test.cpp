@@ -101,6 +101,43 @@ TEST(GetPresetJSON, EntriesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     EXPECT_EQ(getPresetJSON(bundle.root(), "Plain"), "{}");
 }
 
+// Files over the size limit are refused before they are read, whichever way they are found;
+// the sparse ones cost no disk and, unread, no time or memory.
+TEST(GetPresetJSON, FilesOverTheSizeLimitAreRefusedUnread) {
+    TempBundle bundle;
+    const std::string folder = bundle.root() + kPresetsFolderSuffix;
+    const std::string object = "{\"cornerRadius\": 7}";
+    const std::uintmax_t limit = kLargestPresetFileBytes;
+    const struct {
+        const char* name;
+        const char* file;
+        std::uintmax_t size;
+        bool refused;
+    } cases[] = {
+        {"At the limit", "/At the limit.json", limit, false},
+        {"One byte over", "/One byte over.json", limit + 1, true},
+        {"Huge", "/Huge.json", std::uintmax_t(1) << 30, true},
+        {"Huge upper", "/Huge upper.JSON", std::uintmax_t(1) << 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + c.file;
+        bundle.write(kPresetsFolderSuffix + std::string(c.file), object);
+        std::filesystem::resize_file(path, c.size);
+        std::string tooLarge = "left from before";
+        const std::string text = getPresetJSON(bundle.root(), c.name, &tooLarge);
+        if (c.refused) {
+            EXPECT_EQ(text.size(), 0u);
+            EXPECT_EQ(tooLarge, path);
+        } else {
+            EXPECT_EQ(text.size(), c.size);
+            EXPECT_EQ(text.substr(0, object.size()), object);
+            EXPECT_EQ(tooLarge, "");
+        }
+        EXPECT_EQ(getPresetJSON(bundle.root(), c.name).size(), c.refused ? 0u : c.size);
+    }
+}
+
 TEST(Presets, OnlyBubbleShapeMakesACircleAndClearsTheOtherStyleMembers) {
     BubbleParamsBundle bubble{};
     deserializeBubbleParamsBundle(bubble,

@@ -198,6 +198,41 @@ TEST_F(ManyParagraphsTest, OverlineNoneDrawsAsNoOverline) {
     }
 }
 
+// Size-like attribute values beyond the font-size range draw as the range's limits do, in one
+// layout or many, without a message from Pango.
+TEST_F(ManyParagraphsTest, SizeLikeAttributesBeyondTheRangeDrawAsTheLimits) {
+    text.fontSize = 12;
+    const std::string shortMessage = "ab cd", lines = cafeLines(70);
+    const struct {
+        const std::string* message;
+        const char* attrList;
+        const char* limited;
+    } cases[] = {
+        {&shortMessage, "0 2 scale 1e30\n3 5 size -2147483648", "0 2 scale 6.5535\n3 5 size 768"},
+        {&shortMessage, "1 3 rise 2147483647", "1 3 rise 10240000"},
+        {&lines, "0 3 letter-spacing 2147483647\n20 30 line-height 1e30",
+         "0 3 letter-spacing 10240000\n20 30 line-height 6.5535"},
+        {&lines, "10 400 baseline-shift -2147483648\n500 501 absolute-line-height 2147483647",
+         "10 400 baseline-shift -10240000\n500 501 absolute-line-height 10240000"},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneLayout : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.attrList << (oneLayout ? ", one layout" : ""));
+            int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+            testing::internal::CaptureStderr();
+            text.attrList = c.attrList;
+            const std::vector<unsigned char> drawn = pixels(*c.message, oneLayout, &w1, &h1);
+            text.attrList = c.limited;
+            const std::vector<unsigned char> expected = pixels(*c.message, oneLayout, &w2, &h2);
+            const std::string printed = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(printed, "");
+            EXPECT_EQ(w1, w2);
+            EXPECT_EQ(h1, h2);
+            EXPECT_TRUE(drawn == expected);
+        }
+    }
+}
+
 // A range that starts or ends inside a character covers that character, as one layout applies
 // it: every layout is given offsets on character boundaries, and the frame and its measured
 // size are those of the range widened to whole characters, with one layout or one per line.

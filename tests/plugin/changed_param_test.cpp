@@ -2,14 +2,19 @@
 #include "standin_bundle.h"
 
 #include "colorspace.h"
+#include "misc-presets.h"
 
 #include "ofxImageEffect.h"
+#include "ofxMessage.h"
 #include "ofxParam.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -214,6 +219,54 @@ TEST(ChangedParamPresets, APresetWritesStyleOnlyWithColoursEncodedPerHost) {
         EXPECT_EQ(instance.getValues("brightnessRGB"), (std::vector<double>{1.5, 1.0, 1.0}));
         // The written weight, italics and stretch empty the face; the preset never sets it.
         EXPECT_EQ(instance.getString("fontFace"), "");
+    }
+}
+
+// A preset file over the size limit (sparse here) is not read: nothing is written back and a
+// persistent message names the file. One at the limit is applied.
+TEST(ChangedParamPresets, APresetFileOverTheSizeLimitWritesNothingAndSaysSo) {
+    StandinBundle bundle(StandinBundle::config(true), false);
+    const std::string presets = bundle.path() + "/Contents/Resources/presets/";
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+        bool applied;
+    } cases[] = {
+        {"Huge", std::uintmax_t(1) << 30, false},
+        {"Over", kLargestPresetFileBytes + 1, false},
+        {"Limit", kLargestPresetFileBytes, true},
+    };
+    std::ifstream shipped(std::string(PARVELIN_BUNDLE) +
+                          "/Contents/Resources/presets/Blue Message.json");
+    const std::string preset((std::istreambuf_iterator<char>(shipped)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_FALSE(preset.empty());
+    for (const auto& c : cases) {
+        const std::string path = presets + c.name + ".json";
+        if (c.applied) {
+            std::ofstream(path) << preset << std::string(c.size - preset.size(), ' ');
+        } else {
+            std::ofstream(path) << preset;
+            std::filesystem::resize_file(path, c.size);
+        }
+    }
+    TestHost host(bundle.path());
+    Instance instance = host.createInstance(kContext);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = presetIndex(instance, c.name);
+        ASSERT_GT(index, 0);
+        instance.clearChanges();
+        instance.setParam("presets", index);
+        EXPECT_EQ(instance.getInt("presets"), index);
+        EXPECT_EQ(nestedChanges(instance).empty(), !c.applied);
+        const auto message = instance.persistentMessage();
+        EXPECT_EQ(message.has_value(), !c.applied);
+        if (message) {
+            EXPECT_EQ(message->type, kOfxMessageWarning);
+            EXPECT_NE(message->text.find("\"" + presets + c.name + ".json\""), std::string::npos)
+                << message->text;
+        }
     }
 }
 

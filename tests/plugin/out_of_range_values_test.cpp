@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -176,6 +177,80 @@ TEST(OutOfRangeTypingValues, ProjectOpenedWithThemBuildsABoundedTable) {
         {{"enableHumanize", true}, {"humanizeDuration", INT_MAX}, {"humanizeTypingSpeed", 1e9}});
     const Image out = reopened.render(60.0);
     EXPECT_FALSE(out.empty());
+}
+
+bool sameBytes(const Image& a, const Image& b) {
+    const OfxRectI& ba = a.bounds();
+    const OfxRectI& bb = b.bounds();
+    return ba.x1 == bb.x1 && ba.y1 == bb.y1 && ba.x2 == bb.x2 && ba.y2 == bb.y2 &&
+           a.depth() == b.depth() &&
+           std::memcmp(a.data(), b.data(), std::size_t(a.rowBytes()) * a.height()) == 0;
+}
+
+long inkedPixels(const Image& image) {
+    long inked = 0;
+    for (int y = image.bounds().y1; y < image.bounds().y2; ++y) {
+        for (int x = image.bounds().x1; x < image.bounds().x2; ++x) {
+            inked += image.pixel(x, y)[3] > 0.0f ? 1 : 0;
+        }
+    }
+    return inked;
+}
+
+// Attribute sizes far beyond the font-size range draw as the largest size does, without a
+// message from Pango, whatever the process drew before: first in the process, again in the
+// same instance, in a second instance and after other frames. Each case is the first to use
+// its size in the process.
+TEST(OutOfRangeAttributeSizes, EveryRenderOfAFrameIsThatOfTheLargestSize) {
+    const struct {
+        const char* attrList;
+        const char* largest;
+    } cases[] = {
+        {"0 -1 size 2147483647", "0 -1 size 7680000"},
+        {"0 4 scale 1e30\n5 6 absolute-size 2147483647",
+         "0 4 scale 6.5535\n5 6 absolute-size 10240000"},
+        {"0 4 size -2147483648\n5 7 font-desc \"DejaVu Sans 999999px\"",
+         "0 4 size 768\n5 7 font-desc \"DejaVu Sans 10000px\""},
+    };
+    TestHost host{PARVELIN_BUNDLE};
+    const auto setUp = [](Instance& instance, const char* attrList) {
+        instance.setParam("textMessage", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 ok");
+        instance.setParam("attrList", attrList);
+        instance.setParam("disableBubble", true);
+        instance.setParam("enableDropShadow", true);
+        instance.setParam("dropShadowSoftness", 100.0);
+        // The right end of the text, which shows at every one of these sizes.
+        instance.setParam("position", {1800.0, 540.0});
+        instance.setParam("horizontalJustify", 2);
+        instance.setParam("verticalJustify", 1);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attrList);
+        testing::internal::CaptureStderr();
+        Instance first = host.createInstance(kOfxImageEffectContextGeneral);
+        setUp(first, c.attrList);
+        const Image frame = first.render(0.0);
+        const Image again = first.render(0.0);
+        Instance second = host.createInstance(kOfxImageEffectContextGeneral);
+        setUp(second, c.attrList);
+        const Image inSecond = second.render(0.0);
+        first.setParam("textMessage", "Hello");
+        first.setParam("attrList", "0 5 size 20480");
+        first.render(0.0);
+        first.setParam("attrList", "");
+        first.render(0.0);
+        setUp(first, c.attrList);
+        const Image afterOthers = first.render(0.0);
+        setUp(second, c.largest);
+        const Image largest = second.render(0.0);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("Pango"), std::string::npos) << printed;
+        EXPECT_GT(inkedPixels(largest), 10000);
+        EXPECT_TRUE(sameBytes(frame, largest));
+        EXPECT_TRUE(sameBytes(again, largest));
+        EXPECT_TRUE(sameBytes(inSecond, largest));
+        EXPECT_TRUE(sameBytes(afterOthers, largest));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HostValues, OutOfRangeValues, ::testing::ValuesIn(hostileCases()),
