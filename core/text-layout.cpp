@@ -136,6 +136,86 @@ PangoRectangle firstLineExtents(PangoLayout* layout) {
     return logical;
 }
 
+// The font that Pango takes the default tab width from: the layout's font with the attributes at
+// its first character. A new description; the language, if an attribute gives one, in language.
+PangoFontDescription* startFont(PangoLayout* layout, PangoLanguage** language) {
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(pango_layout_get_context(layout)));
+    if (const PangoFontDescription* own = pango_layout_get_font_description(layout)) {
+        pango_font_description_merge(font, own, TRUE);
+    }
+    *language = nullptr;
+    if (PangoAttrList* attributes = pango_layout_get_attributes(layout)) {
+        PangoAttrIterator* iterator = pango_attr_list_get_iterator(attributes);
+        pango_attr_iterator_get_font(iterator, font, language, nullptr);
+        pango_attr_iterator_destroy(iterator);
+        pango_font_description_set_family(font, pango_font_description_get_family(font));
+    }
+    return font;
+}
+
+// Pango's default tab width of a layout: eight spaces of its start font (startFont).
+int defaultTabWidth(PangoLayout* layout) {
+    PangoLanguage* language = nullptr;
+    PangoFontDescription* font = startFont(layout, &language);
+    PangoLayout* spaces = pango_layout_copy(layout);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_desc_new(font));
+    if (language) {
+        pango_attr_list_insert(attributes, pango_attr_language_new(language));
+    }
+    pango_layout_set_attributes(spaces, attributes);
+    pango_layout_set_tabs(spaces, nullptr);
+    pango_layout_set_text(spaces, "        ", 8);
+    PangoRectangle logical{0, 0, 0, 0};
+    pango_layout_get_extents(spaces, nullptr, &logical);
+    pango_attr_list_unref(attributes);
+    g_object_unref(spaces);
+    pango_font_description_free(font);
+    return logical.width > 0 ? logical.width : 50 * PANGO_SCALE;
+}
+
+// Gives a one-line layout explicit tab stops where a layout with default stops every width
+// units, starting in another font, puts its tabs: the first multiple of width at least width / 8
+// past the text before the tab (explicit stops need one unit).
+void setDefaultTabStops(PangoLayout* layout, long long width) {
+    const char* held = pango_layout_get_text(layout);
+    std::vector<long long> skipped; // multiples that a tab of the text must pass
+    for (std::size_t tries = 0; tries <= std::strlen(held); ++tries) {
+        const long long count = std::max(
+            2LL, (skipped.empty() ? 0 : *std::max_element(skipped.begin(), skipped.end())) + 2);
+        PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
+        int n = 0;
+        for (long long m = 1; m <= count; ++m) {
+            if (std::find(skipped.begin(), skipped.end(), m) == skipped.end()) {
+                pango_tab_array_resize(tabs, n + 1);
+                pango_tab_array_set_tab(tabs, n++, PANGO_TAB_LEFT, clampedInt(m * width));
+            }
+        }
+        pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
+        bool moved = false;
+        for (const char* tab = std::strchr(held, '\t'); tab; tab = std::strchr(tab + 1, '\t')) {
+            PangoRectangle position{0, 0, 0, 0};
+            pango_layout_index_to_pos(layout, static_cast<int>(tab - held), &position);
+            const long long x = position.x, stop = x + position.width;
+            const long long expected = std::max(1LL, (x + width / 8 + width - 1) / width) * width;
+            if (stop != expected) {
+                if (stop >= expected || stop % width != 0 ||
+                    std::find(skipped.begin(), skipped.end(), stop / width) != skipped.end()) {
+                    return; // not a stop of the default ones
+                }
+                skipped.push_back(stop / width);
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 TextLayout::TextLayout(cairo_t* cairoContext, const std::string& shown,
@@ -212,7 +292,8 @@ void TextLayout::buildWhole(bool rebuild) {
     }
 }
 
-// A paragraph broken into several lines (by a line separator) is kept as one layout keeps it.
+// A paragraph broken into several lines (by a line separator) is kept as one layout keeps it;
+// the paragraphs of one line are given one layout's tab stops.
 void TextLayout::keepOneLinePerLayout() {
     if (parts.size() == 1) {
         return;
@@ -223,6 +304,38 @@ void TextLayout::keepOneLinePerLayout() {
             return;
         }
     }
+    setTabStops();
+}
+
+// One layout's default tab stops are those of the font at its start; a paragraph that starts in
+// another font is given them explicitly.
+void TextLayout::setTabStops() {
+    if (tabsSet) {
+        return;
+    }
+    tabsSet = true;
+    PangoLanguage* language = nullptr;
+    PangoFontDescription* font = startFont(parts[0].layout, &language);
+    int width = 0;
+    for (Part& part : parts) {
+        PangoLanguage* own = nullptr;
+        PangoFontDescription* start = nullptr;
+        if (std::strchr(pango_layout_get_text(part.layout), '\t')) {
+            start = startFont(part.layout, &own);
+        }
+        if (start && (own != language || !pango_font_description_equal(start, font))) {
+            if (width == 0) {
+                width = defaultTabWidth(parts[0].layout);
+            }
+            setDefaultTabStops(part.layout, width);
+        } else {
+            pango_layout_set_tabs(part.layout, nullptr);
+        }
+        if (start) {
+            pango_font_description_free(start);
+        }
+    }
+    pango_font_description_free(font);
 }
 
 void TextLayout::setAttributes(PangoAttrList* given) {
@@ -234,6 +347,7 @@ void TextLayout::setAttributes(PangoAttrList* given) {
         pango_attr_list_unref(attributes);
     }
     attributes = list;
+    tabsSet = false;
     if (parts.size() == 1) {
         pango_layout_set_attributes(parts[0].layout, list);
         return;
@@ -256,22 +370,50 @@ void TextLayout::setAttributes(PangoAttrList* given) {
                                             [](guint i, int start) { return i < guint(start); });
         return static_cast<std::size_t>(after - starts.begin()) - 1;
     };
+    const auto textLength = [this](std::size_t k) {
+        return static_cast<guint>(std::strlen(pango_layout_get_text(parts[k].layout)));
+    };
     std::vector<PangoAttrList*> lists(parts.size(), nullptr);
+    const auto add = [&lists](std::size_t k, PangoAttribute* moved) {
+        if (!lists[k]) {
+            lists[k] = pango_attr_list_new();
+        }
+        pango_attr_list_insert(lists[k], moved);
+    };
     GSList* all = pango_attr_list_get_attributes(list);
     for (GSList* item = all; item; item = item->next) {
         auto* attribute = static_cast<PangoAttribute*>(item->data);
         if (attribute->end_index > attribute->start_index) {
-            const std::size_t last = paragraphAt(attribute->end_index - 1);
-            for (std::size_t k = paragraphAt(attribute->start_index); k <= last; ++k) {
+            const std::size_t first = paragraphAt(attribute->start_index);
+            std::size_t last = paragraphAt(attribute->end_index - 1);
+            const PangoAttrType type = attribute->klass->type;
+            // One layout starts a font scale or baseline shift where its range starts, and
+            // scales or shifts no paragraph after that one.
+            if (type == PANGO_ATTR_FONT_SCALE || type == PANGO_ATTR_BASELINE_SHIFT) {
+                last = first;
+            }
+            for (std::size_t k = first; k <= last; ++k) {
                 const guint start = static_cast<guint>(parts[k].start);
                 PangoAttribute* moved = pango_attribute_copy(attribute);
                 moved->start_index =
                     attribute->start_index > start ? attribute->start_index - start : 0;
                 moved->end_index = attribute->end_index - start;
-                if (!lists[k]) {
-                    lists[k] = pango_attr_list_new();
-                }
-                pango_attr_list_insert(lists[k], moved);
+                add(k, moved);
+            }
+            // A shift that one layout started on a character of an earlier paragraph is undone
+            // where its range ends inside a paragraph's text: what follows there moves back by
+            // the shift (by a given distance only; superscript and subscript are left out).
+            const std::size_t end = paragraphAt(attribute->end_index);
+            const int shift = reinterpret_cast<PangoAttrInt*>(attribute)->value;
+            if (type == PANGO_ATTR_BASELINE_SHIFT && end != first &&
+                attribute->start_index - parts[first].start < textLength(first) &&
+                attribute->end_index > guint(parts[end].start) &&
+                attribute->end_index - parts[end].start < textLength(end) &&
+                (shift > 1024 || shift < -1024)) {
+                PangoAttribute* back = pango_attr_baseline_shift_new(-shift);
+                back->start_index = attribute->end_index - parts[end].start;
+                back->end_index = textLength(end);
+                add(end, back);
             }
         }
         pango_attribute_destroy(attribute);
@@ -288,6 +430,7 @@ void TextLayout::setAttributes(PangoAttrList* given) {
 
 void TextLayout::setFontOptions() {
     fontOptions = true;
+    tabsSet = false;
     for (Part& part : parts) {
         cairo_font_options_destroy(setPangoLayoutOptions(part.layout));
     }
@@ -295,6 +438,7 @@ void TextLayout::setFontOptions() {
 
 void TextLayout::update(cairo_t* cairoContext) {
     updated = true;
+    tabsSet = false;
     for (Part& part : parts) {
         pango_cairo_update_layout(cairoContext, part.layout);
     }

@@ -94,6 +94,7 @@ private:
     // True unless the part's reach, at its origin (x, y), misses the area grown by margin.
     static bool reaches(Part& part, double x, double y, const UserArea& area, double margin);
     void keepOneLinePerLayout();
+    void setTabStops();
     void place();
 
     cairo_t* context;
@@ -102,6 +103,7 @@ private:
     PangoAttrList* attributes = nullptr;
     bool fontOptions = false;
     bool updated = false;
+    bool tabsSet = false;
     std::vector<Part> parts;
 };
 
