@@ -154,6 +154,55 @@ PangoFontDescription* startFont(PangoLayout* layout, PangoLanguage** language) {
     return font;
 }
 
+// The vertical offset of the run holding the byte index of a one-line layout.
+int runOffsetAt(PangoLayout* layout, guint index) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    for (GSList* item = line ? line->runs : nullptr; item; item = item->next) {
+        auto* run = static_cast<PangoLayoutRun*>(item->data);
+        if (guint(run->item->offset) <= index &&
+            index < guint(run->item->offset + run->item->length)) {
+            return run->y_offset;
+        }
+    }
+    return 0;
+}
+
+struct ShiftFilter {
+    guint at;
+    int value;
+};
+
+gboolean isShiftFrom(PangoAttribute* attribute, gpointer data) {
+    const auto* shift = static_cast<ShiftFilter*>(data);
+    return attribute->klass->type == PANGO_ATTR_BASELINE_SHIFT &&
+           attribute->start_index == shift->at &&
+           reinterpret_cast<PangoAttrInt*>(attribute)->value == shift->value;
+}
+
+// The distance that baseline shifts of the value starting at the byte index of a one-line layout
+// move the character there by (each, when there are several alike).
+int shiftAt(PangoLayout* layout, guint index, int value) {
+    PangoAttrList* without = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    ShiftFilter filter{index, value};
+    PangoAttrList* removed = pango_attr_list_filter(without, isShiftFrom, &filter);
+    int count = 0;
+    if (removed) {
+        GSList* all = pango_attr_list_get_attributes(removed);
+        for (GSList* item = all; item; item = item->next) {
+            ++count;
+            pango_attribute_destroy(static_cast<PangoAttribute*>(item->data));
+        }
+        g_slist_free(all);
+        pango_attr_list_unref(removed);
+    }
+    PangoLayout* probe = pango_layout_copy(layout);
+    pango_layout_set_attributes(probe, without);
+    const int distance = runOffsetAt(layout, index) - runOffsetAt(probe, index);
+    g_object_unref(probe);
+    pango_attr_list_unref(without);
+    return count > 0 ? distance / count : 0;
+}
+
 // Pango's default tab width of a layout: eight spaces of its start font (startFont).
 int defaultTabWidth(PangoLayout* layout) {
     PangoLanguage* language = nullptr;
@@ -258,6 +307,16 @@ TextLayout::~TextLayout() {
     if (attributes) {
         pango_attr_list_unref(attributes);
     }
+    clearShiftsBack();
+}
+
+void TextLayout::clearShiftsBack() {
+    for (ShiftBack& shift : shiftsBack) {
+        if (shift.list) {
+            pango_attr_list_unref(shift.list);
+        }
+    }
+    shiftsBack.clear();
 }
 
 // One layout of the whole message; a rebuild applies what was set so far and keeps the context's
@@ -304,7 +363,47 @@ void TextLayout::keepOneLinePerLayout() {
             return;
         }
     }
+    if (!tabsSet) {
+        shiftBack();
+    }
     setTabStops();
+}
+
+// A superscript or subscript shift that one layout keeps from an earlier paragraph is undone
+// where its range ends: the paragraph where it ends is given a shift back by the distance that
+// the shift moves its first character by.
+void TextLayout::shiftBack() {
+    for (std::size_t i = 0; i < shiftsBack.size(); ++i) {
+        const std::size_t to = shiftsBack[i].to;
+        bool first = true;
+        for (std::size_t j = 0; j < i; ++j) {
+            first = first && shiftsBack[j].to != to;
+        }
+        if (!first) {
+            continue;
+        }
+        PangoAttrList* list = pango_attr_list_copy(shiftsBack[i].list);
+        for (std::size_t j = i; j < shiftsBack.size(); ++j) {
+            const ShiftBack& shift = shiftsBack[j];
+            if (shift.to != to) {
+                continue;
+            }
+            const int distance = shiftAt(parts[shift.from].layout, shift.at, shift.value);
+            // Shifts within 1024 units name superscript or subscript: two shifts make it.
+            const int apart = distance > 1024 || distance < -1024 ? 0 : 4096;
+            for (const int value : {apart - distance, -apart}) {
+                if (value != 0) {
+                    PangoAttribute* undo = pango_attr_baseline_shift_new(value);
+                    undo->start_index = shift.back;
+                    undo->end_index =
+                        static_cast<guint>(std::strlen(pango_layout_get_text(parts[to].layout)));
+                    pango_attr_list_insert(list, undo);
+                }
+            }
+        }
+        pango_layout_set_attributes(parts[to].layout, list);
+        pango_attr_list_unref(list);
+    }
 }
 
 // One layout's default tab stops are those of the font at its start; a paragraph that starts in
@@ -328,7 +427,7 @@ void TextLayout::setTabStops() {
                 width = defaultTabWidth(parts[0].layout);
             }
             setDefaultTabStops(part.layout, width);
-        } else {
+        } else if (start) {
             pango_layout_set_tabs(part.layout, nullptr);
         }
         if (start) {
@@ -348,6 +447,7 @@ void TextLayout::setAttributes(PangoAttrList* given) {
     }
     attributes = list;
     tabsSet = false;
+    clearShiftsBack();
     if (parts.size() == 1) {
         pango_layout_set_attributes(parts[0].layout, list);
         return;
@@ -402,18 +502,23 @@ void TextLayout::setAttributes(PangoAttrList* given) {
             }
             // A shift that one layout started on a character of an earlier paragraph is undone
             // where its range ends inside a paragraph's text: what follows there moves back by
-            // the shift (by a given distance only; superscript and subscript are left out).
+            // the shift. Superscript and subscript shifts depend on the fonts (shiftBack).
             const std::size_t end = paragraphAt(attribute->end_index);
             const int shift = reinterpret_cast<PangoAttrInt*>(attribute)->value;
-            if (type == PANGO_ATTR_BASELINE_SHIFT && end != first &&
+            if (type == PANGO_ATTR_BASELINE_SHIFT && end != first && shift != 0 &&
                 attribute->start_index - parts[first].start < textLength(first) &&
                 attribute->end_index > guint(parts[end].start) &&
-                attribute->end_index - parts[end].start < textLength(end) &&
-                (shift > 1024 || shift < -1024)) {
-                PangoAttribute* back = pango_attr_baseline_shift_new(-shift);
-                back->start_index = attribute->end_index - parts[end].start;
-                back->end_index = textLength(end);
-                add(end, back);
+                attribute->end_index - parts[end].start < textLength(end)) {
+                const guint back = attribute->end_index - parts[end].start;
+                if (shift > 1024 || shift < -1024) {
+                    PangoAttribute* undo = pango_attr_baseline_shift_new(-shift);
+                    undo->start_index = back;
+                    undo->end_index = textLength(end);
+                    add(end, undo);
+                } else {
+                    shiftsBack.push_back(
+                        {first, attribute->start_index - parts[first].start, shift, end, back});
+                }
             }
         }
         pango_attribute_destroy(attribute);
@@ -422,6 +527,11 @@ void TextLayout::setAttributes(PangoAttrList* given) {
     for (std::size_t k = 0; k < parts.size(); ++k) {
         if (!lists[k]) {
             lists[k] = pango_attr_list_new();
+        }
+        for (ShiftBack& shift : shiftsBack) {
+            if (shift.to == k && !shift.list) {
+                shift.list = pango_attr_list_ref(lists[k]);
+            }
         }
         pango_layout_set_attributes(parts[k].layout, lists[k]);
         pango_attr_list_unref(lists[k]);

@@ -408,6 +408,8 @@ TEST_F(ManyParagraphsTest, TabsAndShiftsAcrossParagraphsAreThoseOfOneLayout) {
         {&words, "420 2100 font-scale small-caps\n2110 2400 font-scale subscript", 0.0},
         {&words, "440 2120 baseline-shift 5000", 0.0},
         {&words, "1000 2500 baseline-shift 4000\n1600 1700 rise 2048", 0.0},
+        {&words, "440 2120 baseline-shift superscript\n440 2120 font-scale superscript", 0.0},
+        {&words, "462 2120 baseline-shift subscript\n1000 2500 baseline-shift superscript", 0.0},
         {&tabs, "126 606 size 28672", 1.3},
         {&words, "440 2120 baseline-shift 5000\n440 2120 font-scale superscript", 1.3},
     };
