@@ -136,6 +136,135 @@ PangoRectangle firstLineExtents(PangoLayout* layout) {
     return logical;
 }
 
+// The font that Pango takes the default tab width from: the layout's font with the attributes at
+// its first character. A new description; the language, if an attribute gives one, in language.
+PangoFontDescription* startFont(PangoLayout* layout, PangoLanguage** language) {
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(pango_layout_get_context(layout)));
+    if (const PangoFontDescription* own = pango_layout_get_font_description(layout)) {
+        pango_font_description_merge(font, own, TRUE);
+    }
+    *language = nullptr;
+    if (PangoAttrList* attributes = pango_layout_get_attributes(layout)) {
+        PangoAttrIterator* iterator = pango_attr_list_get_iterator(attributes);
+        pango_attr_iterator_get_font(iterator, font, language, nullptr);
+        pango_attr_iterator_destroy(iterator);
+        pango_font_description_set_family(font, pango_font_description_get_family(font));
+    }
+    return font;
+}
+
+// The vertical offset of the run holding the byte index of a one-line layout.
+int runOffsetAt(PangoLayout* layout, guint index) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    for (GSList* item = line ? line->runs : nullptr; item; item = item->next) {
+        auto* run = static_cast<PangoLayoutRun*>(item->data);
+        if (guint(run->item->offset) <= index &&
+            index < guint(run->item->offset + run->item->length)) {
+            return run->y_offset;
+        }
+    }
+    return 0;
+}
+
+struct ShiftFilter {
+    guint at;
+    int value;
+};
+
+gboolean isShiftFrom(PangoAttribute* attribute, gpointer data) {
+    const auto* shift = static_cast<ShiftFilter*>(data);
+    return attribute->klass->type == PANGO_ATTR_BASELINE_SHIFT &&
+           attribute->start_index == shift->at &&
+           reinterpret_cast<PangoAttrInt*>(attribute)->value == shift->value;
+}
+
+// The distance that baseline shifts of the value starting at the byte index of a one-line layout
+// move the character there by (each, when there are several alike).
+int shiftAt(PangoLayout* layout, guint index, int value) {
+    PangoAttrList* without = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    ShiftFilter filter{index, value};
+    PangoAttrList* removed = pango_attr_list_filter(without, isShiftFrom, &filter);
+    int count = 0;
+    if (removed) {
+        GSList* all = pango_attr_list_get_attributes(removed);
+        for (GSList* item = all; item; item = item->next) {
+            ++count;
+            pango_attribute_destroy(static_cast<PangoAttribute*>(item->data));
+        }
+        g_slist_free(all);
+        pango_attr_list_unref(removed);
+    }
+    PangoLayout* probe = pango_layout_copy(layout);
+    pango_layout_set_attributes(probe, without);
+    const int distance = runOffsetAt(layout, index) - runOffsetAt(probe, index);
+    g_object_unref(probe);
+    pango_attr_list_unref(without);
+    return count > 0 ? distance / count : 0;
+}
+
+// Pango's default tab width of a layout: eight spaces of its start font (startFont).
+int defaultTabWidth(PangoLayout* layout) {
+    PangoLanguage* language = nullptr;
+    PangoFontDescription* font = startFont(layout, &language);
+    PangoLayout* spaces = pango_layout_copy(layout);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_desc_new(font));
+    if (language) {
+        pango_attr_list_insert(attributes, pango_attr_language_new(language));
+    }
+    pango_layout_set_attributes(spaces, attributes);
+    pango_layout_set_tabs(spaces, nullptr);
+    pango_layout_set_text(spaces, "        ", 8);
+    PangoRectangle logical{0, 0, 0, 0};
+    pango_layout_get_extents(spaces, nullptr, &logical);
+    pango_attr_list_unref(attributes);
+    g_object_unref(spaces);
+    pango_font_description_free(font);
+    return logical.width > 0 ? logical.width : 50 * PANGO_SCALE;
+}
+
+// Gives a one-line layout explicit tab stops where a layout with default stops every width
+// units, starting in another font, puts its tabs: the first multiple of width at least width / 8
+// past the text before the tab (explicit stops need one unit).
+void setDefaultTabStops(PangoLayout* layout, long long width) {
+    const char* held = pango_layout_get_text(layout);
+    std::vector<long long> skipped; // multiples that a tab of the text must pass
+    for (std::size_t tries = 0; tries <= std::strlen(held); ++tries) {
+        const long long count = std::max(
+            2LL, (skipped.empty() ? 0 : *std::max_element(skipped.begin(), skipped.end())) + 2);
+        PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
+        int n = 0;
+        for (long long m = 1; m <= count; ++m) {
+            if (std::find(skipped.begin(), skipped.end(), m) == skipped.end()) {
+                pango_tab_array_resize(tabs, n + 1);
+                pango_tab_array_set_tab(tabs, n++, PANGO_TAB_LEFT, clampedInt(m * width));
+            }
+        }
+        pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
+        bool moved = false;
+        for (const char* tab = std::strchr(held, '\t'); tab; tab = std::strchr(tab + 1, '\t')) {
+            PangoRectangle position{0, 0, 0, 0};
+            pango_layout_index_to_pos(layout, static_cast<int>(tab - held), &position);
+            const long long x = position.x, stop = x + position.width;
+            const long long expected = std::max(1LL, (x + width / 8 + width - 1) / width) * width;
+            if (stop != expected) {
+                if (stop >= expected || stop % width != 0 ||
+                    std::find(skipped.begin(), skipped.end(), stop / width) != skipped.end()) {
+                    return; // not a stop of the default ones
+                }
+                skipped.push_back(stop / width);
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 TextLayout::TextLayout(cairo_t* cairoContext, const std::string& shown,
@@ -178,6 +307,16 @@ TextLayout::~TextLayout() {
     if (attributes) {
         pango_attr_list_unref(attributes);
     }
+    clearShiftsBack();
+}
+
+void TextLayout::clearShiftsBack() {
+    for (ShiftBack& shift : shiftsBack) {
+        if (shift.list) {
+            pango_attr_list_unref(shift.list);
+        }
+    }
+    shiftsBack.clear();
 }
 
 // One layout of the whole message; a rebuild applies what was set so far and keeps the context's
@@ -212,7 +351,8 @@ void TextLayout::buildWhole(bool rebuild) {
     }
 }
 
-// A paragraph broken into several lines (by a line separator) is kept as one layout keeps it.
+// A paragraph broken into several lines (by a line separator) is kept as one layout keeps it;
+// the paragraphs of one line are given one layout's tab stops.
 void TextLayout::keepOneLinePerLayout() {
     if (parts.size() == 1) {
         return;
@@ -223,6 +363,78 @@ void TextLayout::keepOneLinePerLayout() {
             return;
         }
     }
+    if (!tabsSet) {
+        shiftBack();
+    }
+    setTabStops();
+}
+
+// A superscript or subscript shift that one layout keeps from an earlier paragraph is undone
+// where its range ends: the paragraph where it ends is given a shift back by the distance that
+// the shift moves its first character by.
+void TextLayout::shiftBack() {
+    for (std::size_t i = 0; i < shiftsBack.size(); ++i) {
+        const std::size_t to = shiftsBack[i].to;
+        bool first = true;
+        for (std::size_t j = 0; j < i; ++j) {
+            first = first && shiftsBack[j].to != to;
+        }
+        if (!first) {
+            continue;
+        }
+        PangoAttrList* list = pango_attr_list_copy(shiftsBack[i].list);
+        for (std::size_t j = i; j < shiftsBack.size(); ++j) {
+            const ShiftBack& shift = shiftsBack[j];
+            if (shift.to != to) {
+                continue;
+            }
+            const int distance = shiftAt(parts[shift.from].layout, shift.at, shift.value);
+            // Shifts within 1024 units name superscript or subscript: two shifts make it.
+            const int apart = distance > 1024 || distance < -1024 ? 0 : 4096;
+            for (const int value : {apart - distance, -apart}) {
+                if (value != 0) {
+                    PangoAttribute* undo = pango_attr_baseline_shift_new(value);
+                    undo->start_index = shift.back;
+                    undo->end_index =
+                        static_cast<guint>(std::strlen(pango_layout_get_text(parts[to].layout)));
+                    pango_attr_list_insert(list, undo);
+                }
+            }
+        }
+        pango_layout_set_attributes(parts[to].layout, list);
+        pango_attr_list_unref(list);
+    }
+}
+
+// One layout's default tab stops are those of the font at its start; a paragraph that starts in
+// another font is given them explicitly.
+void TextLayout::setTabStops() {
+    if (tabsSet) {
+        return;
+    }
+    tabsSet = true;
+    PangoLanguage* language = nullptr;
+    PangoFontDescription* font = startFont(parts[0].layout, &language);
+    int width = 0;
+    for (Part& part : parts) {
+        PangoLanguage* own = nullptr;
+        PangoFontDescription* start = nullptr;
+        if (std::strchr(pango_layout_get_text(part.layout), '\t')) {
+            start = startFont(part.layout, &own);
+        }
+        if (start && (own != language || !pango_font_description_equal(start, font))) {
+            if (width == 0) {
+                width = defaultTabWidth(parts[0].layout);
+            }
+            setDefaultTabStops(part.layout, width);
+        } else if (start) {
+            pango_layout_set_tabs(part.layout, nullptr);
+        }
+        if (start) {
+            pango_font_description_free(start);
+        }
+    }
+    pango_font_description_free(font);
 }
 
 void TextLayout::setAttributes(PangoAttrList* given) {
@@ -234,6 +446,8 @@ void TextLayout::setAttributes(PangoAttrList* given) {
         pango_attr_list_unref(attributes);
     }
     attributes = list;
+    tabsSet = false;
+    clearShiftsBack();
     if (parts.size() == 1) {
         pango_layout_set_attributes(parts[0].layout, list);
         return;
@@ -256,22 +470,55 @@ void TextLayout::setAttributes(PangoAttrList* given) {
                                             [](guint i, int start) { return i < guint(start); });
         return static_cast<std::size_t>(after - starts.begin()) - 1;
     };
+    const auto textLength = [this](std::size_t k) {
+        return static_cast<guint>(std::strlen(pango_layout_get_text(parts[k].layout)));
+    };
     std::vector<PangoAttrList*> lists(parts.size(), nullptr);
+    const auto add = [&lists](std::size_t k, PangoAttribute* moved) {
+        if (!lists[k]) {
+            lists[k] = pango_attr_list_new();
+        }
+        pango_attr_list_insert(lists[k], moved);
+    };
     GSList* all = pango_attr_list_get_attributes(list);
     for (GSList* item = all; item; item = item->next) {
         auto* attribute = static_cast<PangoAttribute*>(item->data);
         if (attribute->end_index > attribute->start_index) {
-            const std::size_t last = paragraphAt(attribute->end_index - 1);
-            for (std::size_t k = paragraphAt(attribute->start_index); k <= last; ++k) {
+            const std::size_t first = paragraphAt(attribute->start_index);
+            std::size_t last = paragraphAt(attribute->end_index - 1);
+            const PangoAttrType type = attribute->klass->type;
+            // One layout starts a font scale or baseline shift where its range starts, and
+            // scales or shifts no paragraph after that one.
+            if (type == PANGO_ATTR_FONT_SCALE || type == PANGO_ATTR_BASELINE_SHIFT) {
+                last = first;
+            }
+            for (std::size_t k = first; k <= last; ++k) {
                 const guint start = static_cast<guint>(parts[k].start);
                 PangoAttribute* moved = pango_attribute_copy(attribute);
                 moved->start_index =
                     attribute->start_index > start ? attribute->start_index - start : 0;
                 moved->end_index = attribute->end_index - start;
-                if (!lists[k]) {
-                    lists[k] = pango_attr_list_new();
+                add(k, moved);
+            }
+            // A shift that one layout started on a character of an earlier paragraph is undone
+            // where its range ends inside a paragraph's text: what follows there moves back by
+            // the shift. Superscript and subscript shifts depend on the fonts (shiftBack).
+            const std::size_t end = paragraphAt(attribute->end_index);
+            const int shift = reinterpret_cast<PangoAttrInt*>(attribute)->value;
+            if (type == PANGO_ATTR_BASELINE_SHIFT && end != first && shift != 0 &&
+                attribute->start_index - parts[first].start < textLength(first) &&
+                attribute->end_index > guint(parts[end].start) &&
+                attribute->end_index - parts[end].start < textLength(end)) {
+                const guint back = attribute->end_index - parts[end].start;
+                if (shift > 1024 || shift < -1024) {
+                    PangoAttribute* undo = pango_attr_baseline_shift_new(-shift);
+                    undo->start_index = back;
+                    undo->end_index = textLength(end);
+                    add(end, undo);
+                } else {
+                    shiftsBack.push_back(
+                        {first, attribute->start_index - parts[first].start, shift, end, back});
                 }
-                pango_attr_list_insert(lists[k], moved);
             }
         }
         pango_attribute_destroy(attribute);
@@ -281,6 +528,11 @@ void TextLayout::setAttributes(PangoAttrList* given) {
         if (!lists[k]) {
             lists[k] = pango_attr_list_new();
         }
+        for (ShiftBack& shift : shiftsBack) {
+            if (shift.to == k && !shift.list) {
+                shift.list = pango_attr_list_ref(lists[k]);
+            }
+        }
         pango_layout_set_attributes(parts[k].layout, lists[k]);
         pango_attr_list_unref(lists[k]);
     }
@@ -288,6 +540,7 @@ void TextLayout::setAttributes(PangoAttrList* given) {
 
 void TextLayout::setFontOptions() {
     fontOptions = true;
+    tabsSet = false;
     for (Part& part : parts) {
         cairo_font_options_destroy(setPangoLayoutOptions(part.layout));
     }
@@ -295,6 +548,7 @@ void TextLayout::setFontOptions() {
 
 void TextLayout::update(cairo_t* cairoContext) {
     updated = true;
+    tabsSet = false;
     for (Part& part : parts) {
         pango_cairo_update_layout(cairoContext, part.layout);
     }

@@ -94,6 +94,9 @@ private:
     // True unless the part's reach, at its origin (x, y), misses the area grown by margin.
     static bool reaches(Part& part, double x, double y, const UserArea& area, double margin);
     void keepOneLinePerLayout();
+    void setTabStops();
+    void shiftBack();
+    void clearShiftsBack();
     void place();
 
     cairo_t* context;
@@ -102,6 +105,18 @@ private:
     PangoAttrList* attributes = nullptr;
     bool fontOptions = false;
     bool updated = false;
+    bool tabsSet = false;
+    // A superscript or subscript shift from paragraph from, at byte at there, that ends at byte
+    // back of paragraph to, whose attributes were list.
+    struct ShiftBack {
+        std::size_t from;
+        guint at;
+        int value;
+        std::size_t to;
+        guint back;
+        PangoAttrList* list = nullptr;
+    };
+    std::vector<ShiftBack> shiftsBack;
     std::vector<Part> parts;
 };
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -375,6 +376,19 @@ std::string brownLines(int count) {
     return message;
 }
 
+// Lines "NN\ta\tbb\tccc", 12 bytes apart; with letters, "a" repeated N % 16 times before the
+// first tab, so that some tabs end their text just short of a stop.
+std::string tabLines(int count, bool letters) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        char number[3];
+        std::snprintf(number, sizeof number, "%02d", i);
+        message += (i > 0 ? "\n" : "") + (letters ? std::string(i % 16, 'a') + "\tb\tc"
+                                                  : number + std::string("\ta\tbb\tccc"));
+    }
+    return message;
+}
+
 // Paragraphs whose origins fall between the steps of cairo's fixed point (line spacing 0.3,
 // render scale 0.3) are drawn where one layout draws their lines, on every drawing path, and
 // stay one layout each.
@@ -529,6 +543,130 @@ TEST_F(ManyParagraphsTest, DrawnTextFillsTheMeasuredArea) {
             EXPECT_LE(ink.y2, std::ceil((margin + h) * scale) + 1);
             EXPECT_GE(ink.y2, std::floor((margin + h - lineHeight / 4.0) * scale));
         }
+    }
+}
+
+// Lines "brown brown alpha iiii jumps NN over lazy", 42 bytes apart.
+std::string wordLines(int count) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        char number[3];
+        std::snprintf(number, sizeof number, "%02d", i);
+        message += (i > 0 ? "\n" : "") + std::string("brown brown alpha iiii jumps ") + number +
+                   " over lazy";
+    }
+    return message;
+}
+
+// The text of a TextLayout drawn with its origin at (0, 0) on a W x H surface at the scale, and
+// its logical extents.
+std::vector<unsigned char> layoutPixels(const TextParamsBundle& text, const std::string& message,
+                                        int w, int h, double scale, LayoutRectangle* extents) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        TextLayout layout(cr, message, text);
+        PangoAttrList* list = layoutAttrListFromOfxParams(text, false);
+        layout.setAttributes(list);
+        if (list) {
+            pango_attr_list_unref(list);
+        }
+        layout.update(cr);
+        *extents = layout.logicalExtents();
+        layout.prepareDrawing();
+        layout.forEachLayout(cr, 0.0, 0.0, [cr](PangoLayout* part, double, double) {
+            pango_cairo_show_layout(cr, part);
+        });
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> bytes(data, data + cairo_image_surface_get_stride(surface) * h);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+int worstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int worst = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
+// Tab stops and font-scale and baseline-shift ranges over many paragraphs are those of one
+// layout of the message: its extents, bubble and pixels at render scales 1, 0.5 and 0.3; and the
+// 64th line leaves the 63 before it as one layout of 63 lines draws them.
+TEST_F(ManyParagraphsTest, TabsAndShiftsAcrossParagraphsAreThoseOfOneLayout) {
+    text.fontSize = 14;
+    const std::string tabs = tabLines(64, false), letters = tabLines(64, true),
+                      words = wordLines(64);
+    const struct {
+        const std::string* message;
+        const char* attrList;
+        double lineSpacing;
+    } cases[] = {
+        {&tabs, "0 1 size 40960", 0.0},
+        {&letters, "0 1 size 40960", 0.0},
+        {&tabs, "126 606 size 28672", 0.0},
+        {&tabs, "126 606 family Monospace", 0.0},
+        {&letters, "0 1 family Monospace\n0 1 size 20480\n100 300 size 7168", 0.0},
+        {&words, "440 2120 font-scale superscript", 0.0},
+        {&words, "420 2100 font-scale small-caps\n2110 2400 font-scale subscript", 0.0},
+        {&words, "440 2120 baseline-shift 5000", 0.0},
+        {&words, "1000 2500 baseline-shift 4000\n1600 1700 rise 2048", 0.0},
+        {&words, "440 2120 baseline-shift superscript\n440 2120 font-scale superscript", 0.0},
+        {&words, "462 2120 baseline-shift subscript\n1000 2500 baseline-shift superscript", 0.0},
+        {&tabs, "126 606 size 28672", 1.3},
+        {&words, "440 2120 baseline-shift 5000\n440 2120 font-scale superscript", 1.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attrList << ", spacing " << c.lineSpacing);
+        text.attrList = c.attrList;
+        text.lineSpacing = c.lineSpacing;
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        const std::vector<unsigned char> whole = pixels(*c.message, true, &w1, &h1);
+        LayoutRectangle wholeExtents{0, 0, 0, 0};
+        std::vector<std::vector<unsigned char>> wholeScaled;
+        for (const double scale : {0.5, 0.3}) {
+            wholeScaled.push_back(
+                drawnOnWindow(text, bubble, *c.message, w1, h1, wholeLayer(w1, h1), scale));
+        }
+        const std::vector<unsigned char> wholeLayout =
+            layoutPixels(text, *c.message, 600, 1200, 1.0, &wholeExtents);
+
+        const std::vector<unsigned char> split = pixels(*c.message, false, &w2, &h2);
+        EXPECT_EQ(w2, w1);
+        EXPECT_EQ(h2, h1);
+        EXPECT_EQ(worstDifference(split, whole), 0);
+        for (std::size_t i = 0; i < wholeScaled.size(); ++i) {
+            const double scale = i == 0 ? 0.5 : 0.3;
+            EXPECT_EQ(worstDifference(drawnOnWindow(text, bubble, *c.message, w1, h1,
+                                                    wholeLayer(w1, h1), scale),
+                                      wholeScaled[i]),
+                      0)
+                << "scale " << scale;
+        }
+        LayoutRectangle extents{0, 0, 0, 0};
+        const std::vector<unsigned char> layoutDrawn =
+            layoutPixels(text, *c.message, 600, 1200, 1.0, &extents);
+        EXPECT_EQ(extents.x, wholeExtents.x);
+        EXPECT_EQ(extents.width, wholeExtents.width);
+        EXPECT_EQ(extents.height, wholeExtents.height);
+        EXPECT_EQ(worstDifference(layoutDrawn, wholeLayout), 0);
+
+        // The first 63 lines, as one layout draws them, above the 64th.
+        const std::string first = c.message->substr(0, c.message->rfind('\n'));
+        LayoutRectangle firstExtents{0, 0, 0, 0}, ignored{0, 0, 0, 0};
+        layoutPixels(text, first, 1, 1, 1.0, &firstExtents);
+        const int rows = static_cast<int>(firstExtents.height / PANGO_SCALE);
+        ASSERT_GT(rows, 0);
+        const std::vector<unsigned char> alone =
+            layoutPixels(text, first, 600, rows, 1.0, &ignored);
+        const std::vector<unsigned char> above =
+            layoutPixels(text, *c.message, 600, rows, 1.0, &ignored);
+        EXPECT_EQ(worstDifference(above, alone), 0);
     }
 }
 
