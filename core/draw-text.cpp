@@ -155,6 +155,9 @@ void showGlyphRun(cairo_t* context, PangoFont* font, PangoGlyphString* glyphs, d
     cairo_move_to(glyphsContext, x, baseline);
     pango_cairo_show_glyph_string(glyphsContext, font, glyphs);
     cairo_destroy(glyphsContext);
+    // Cairo keeps a new image marked clear when the last colour glyph it shows lands outside the
+    // image, whatever the glyphs before it drew, and then draws nothing from it.
+    cairo_surface_mark_dirty(glyphsImage);
 
     cairo_save(context);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(glyphsImage);

@@ -508,6 +508,9 @@ TEST_F(DrawTextTest, LargeGlyphsMatchCairosGlyphImagesOnAnyPart) {
         {"emoji at 2000 px, right edge", "\xF0\x9F\x98\x80", 2000, {0.97, 0.5}, 24, 2},
         {"emoji at 6000 px, an eye", "\xF0\x9F\x98\x80", 6000, {0.3, 0.3}, 24, 2},
         {"emoji at 800 px, as before", "\xF0\x9F\x98\x80", 800, {0.9, 0.5}, 0, 0},
+        // Runs whose last emoji lies beyond the part.
+        {"two emoji at 2000 px, the first", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 2000, {0.2, 0.5}, 24, 2},
+        {"three emoji at 1500 px, the second", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82", 1500, {0.5, 0.6}, 24, 2},
     };
     // clang-format on
     for (const Case& c : cases) {

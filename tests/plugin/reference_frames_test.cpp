@@ -9,7 +9,7 @@
 // the rendered frame and a difference image to PARVELIN_REFERENCE_OUT (default reference-out in
 // the working folder) when it differs. scripts/update-reference-frames.sh does both.
 
-#include "PluginTestBundle.h"
+#include "PinnedFontBundle.h"
 #include "ReopenedInstance.h"
 #include "TestHost.h"
 
@@ -38,58 +38,6 @@ using namespace ofxtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Font files and the packages that install them.
-const struct {
-    const char* path;
-    const char* package;
-} kPinnedFonts[] = {
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
-    {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji"},
-};
-
-// Generic families and rendering settings that the system rules would otherwise give.
-const char* const kPinnedRules = R"(
-  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>system-ui</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <match target="pattern"><edit name="family" mode="append_last"><string>DejaVu Sans</string></edit></match>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="hinting" mode="assign"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>
-    <edit name="rgba" mode="assign"><const>none</const></edit>
-    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
-  </match>
-)";
-
-// A copy of the bundle whose fonts are the pinned files alone.
-class PinnedFontBundle : public PluginTestBundle {
-public:
-    PinnedFontBundle() {
-        for (const auto& font : kPinnedFonts) {
-            if (!fs::exists(font.path)) {
-                throw std::runtime_error(std::string(font.path) + " is missing: install " +
-                                         font.package + " (scripts/install-deps.sh)");
-            }
-            const fs::path shipped = resource("fonts/ship") / fs::path(font.path).filename();
-            fs::create_directories(shipped.parent_path());
-            fs::create_symlink(font.path, shipped);
-        }
-        std::ifstream file(resource("fonts/fonts.conf"), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        text = std::regex_replace(text, std::regex("<dir[^>]*>[^<]*</dir>"), "");
-        text = std::regex_replace(text, std::regex("<include[^>]*>[^<]*</include>"), "");
-        const std::size_t end = text.rfind("</fontconfig>");
-        if (end == std::string::npos) {
-            throw std::runtime_error("the bundle's fonts.conf has no end tag");
-        }
-        text.insert(end, kPinnedRules);
-        write("fonts/fonts.conf", text);
-    }
-};
 
 // A frame as stored: top row first, premultiplied RGBA floats.
 struct Frame {

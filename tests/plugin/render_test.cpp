@@ -1,3 +1,4 @@
+#include "PinnedFontBundle.h"
 #include "PluginTestBundle.h"
 #include "ReopenedInstance.h"
 #include "TestHost.h"
@@ -74,7 +75,9 @@ protected:
         return {int(r.x1 + 4), int(r.y1 + 4), int(r.x2 - 4), int(r.y2 - 4)};
     }
 
-    TestHost host{PARVELIN_BUNDLE};
+    // The same fonts whatever the machine has installed.
+    PinnedFontBundle bundle;
+    TestHost host{bundle.path()};
     std::optional<Instance> instance;
 };
 

@@ -1,5 +1,6 @@
 // Layers drawn only over the render window give the pixels of layers drawn over the whole
 // text-message rectangle, and a message larger than a cairo surface can be is still drawn.
+#include "PinnedFontBundle.h"
 #include "TestHost.h"
 #include "window_comparison.h"
 
@@ -44,7 +45,9 @@ protected:
                         int(std::ceil(r.x2 * scale.x)) + 16, int(std::ceil(r.y2 * scale.y)) + 16};
     }
 
-    TestHost host{PARVELIN_BUNDLE};
+    // The same fonts whatever the machine has installed.
+    PinnedFontBundle bundle;
+    TestHost host{bundle.path()};
     std::optional<Instance> instance;
 };
 
@@ -164,6 +167,61 @@ TEST_F(RenderWindow, LayersInsideTheWindowMatchTheWholeLayers) {
         EXPECT_EQ(d.differing, 0) << "largest difference " << d.worst;
         // The case shows a shadow in the window.
         EXPECT_GT(d.shadowed, 0);
+    }
+}
+
+// A run of colour emoji larger than the size they are drawn scaled from, whose last emoji lies
+// beyond the frame: the frame shows the emoji on screen as a render over the whole rectangle
+// does, and, without a bubble, as the on-screen emoji alone do.
+TEST_F(RenderWindow, LargeEmojiRunsLeavingTheFrameDrawTheirOnScreenEmoji) {
+    const std::string e = "\xF0\x9F\x98\x80";
+    struct EmojiCase {
+        const char* name;
+        std::string message, alone; // alone empty: not compared with the emoji alone
+        double fontSize;
+        OfxPointD scale;
+        bool bubble, shadow;
+        std::string attrList, aloneAttrList;
+    };
+    const OfxPointD full{1.0, 1.0}, half{0.5, 0.5};
+    const EmojiCase cases[] = {
+        {"two emoji at 1500", e + e, e, 1500, full, false, false, "", ""},
+        {"three emoji at 1500", e + e + e, e, 1500, full, false, false, "", ""},
+        {"two emoji at 3000, half scale", e + e, e, 3000, half, false, false, "", ""},
+        {"two emoji at 1500 with their shadow", e + e, "", 1500, full, false, true, "", ""},
+        {"four emoji at 1000 on the bubble", e + e + e + e, "", 1000, full, true, false, "", ""},
+        {"two emoji at 1500 by the attribute list", e + e, e, 48, full, false, false,
+         "0 8 size 1536000", "0 4 size 1536000"},
+    };
+    instance->setParam("enableTextStroke", false);
+    instance->setParam("position", {100.0, 540.0});
+    instance->setParam("horizontalJustify", 0);
+    instance->setParam("verticalJustify", 1);
+    for (const EmojiCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        instance->setParam("fontSize", c.fontSize);
+        instance->setParam("disableBubble", !c.bubble);
+        instance->setParam("enableDropShadow", c.shadow);
+        instance->setParam("textMessage", c.alone);
+        instance->setParam("attrList", c.aloneAttrList);
+        const Image alone = instance->render(0.0, c.scale);
+        instance->setParam("textMessage", c.message);
+        instance->setParam("attrList", c.attrList);
+        const Image whole = instance->render(0.0, c.scale, wholeRectangle(c.scale));
+        const Image frame = instance->render(0.0, c.scale);
+        // The emoji's yellow.
+        const auto emoji = [](const Rgba& p, const Rgba&) { return p[0] - p[2] > 0.5f; };
+        // The scaled emoji filtered from another window origin: up to two steps apart.
+        const float steps = 2.0f / 255.0f + 1e-6f;
+        const WindowDifference d =
+            compareWithWhole(frame, whole, frame, kSourceColour, steps, emoji);
+        EXPECT_EQ(d.differing, 0) << "largest difference " << d.worst * 255.0f << " steps";
+        EXPECT_GT(d.shadowed, 100000) << "the emoji on screen are drawn";
+        if (!c.alone.empty()) {
+            const WindowDifference a =
+                compareWithWhole(frame, alone, frame, kSourceColour, 0.0f, emoji);
+            EXPECT_EQ(a.differing, 0) << "largest difference " << a.worst * 255.0f << " steps";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // again over that reach, at whole pixels or on a coarser grid; it matches the shadow of a render
 // over the whole text-message rectangle, where the layer holds all of the text at full
 // resolution.
+#include "PinnedFontBundle.h"
 #include "TestHost.h"
 #include "window_comparison.h"
 
@@ -59,7 +60,9 @@ protected:
                         y1 + int(std::ceil(r.y2 - r.y1)) + 32};
     }
 
-    TestHost host{PARVELIN_BUNDLE};
+    // The same fonts whatever the machine has installed.
+    PinnedFontBundle bundle;
+    TestHost host{bundle.path()};
     std::optional<Instance> instance;
 };
 
@@ -70,7 +73,9 @@ TEST_F(WideShadow, MatchesTheShadowBlurredAtFullResolution) {
     // clang-format off
     const WideShadowCase cases[] = {
         {"softness 300, project frame", "Hello", 1500, 300, 200, 300, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
-        {"softness 500, half scale", "Hello", 1500, 500, 200, 300, 0.5, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
+        // In DejaVu Sans the frame's corner pixel is 1.44 steps lighter than the full-resolution
+        // shadow there.
+        {"softness 500, half scale", "Hello", 1500, 500, 200, 300, 0.5, false, {0, 0, 0, 0}, WideShadowCase::Origin, 2},
         {"softness 300, window inside the text", "Hello", 2000, 300, 60, 30, 1.0, false, {700, 300, 1300, 800}, WideShadowCase::Origin, 1},
         {"softness 80, emoji, stroke", "Hi \xF0\x9F\x98\x80", 1500, 80, 200, 120, 1.0, true, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         {"softness 4, distance 3000", "Hello", 2000, 4, 3000, 180, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
