@@ -70,8 +70,15 @@ void limitFontDescriptionSize(PangoFontDescription* description) {
     }
 }
 
-// Filter that keeps every attribute but an overline of none, and brings size-like values into
-// the ranges above.
+// Pango aborts on a baseline shift within 1024 units either way that names no
+// PangoBaselineShift; such a shift is under a pixel.
+bool isBaselineShiftPangoAbortsOn(int value) {
+    return value != PANGO_BASELINE_SHIFT_NONE && value != PANGO_BASELINE_SHIFT_SUPERSCRIPT &&
+           value != PANGO_BASELINE_SHIFT_SUBSCRIPT && value >= -1024 && value <= 1024;
+}
+
+// Filter that keeps every attribute but an overline of none and a baseline shift Pango aborts
+// on, and brings size-like values into the ranges above.
 gboolean limitOrDropAttribute(PangoAttribute* attribute, gpointer) {
     switch (attribute->klass->type) {
     case PANGO_ATTR_OVERLINE:
@@ -85,11 +92,15 @@ gboolean limitOrDropAttribute(PangoAttribute* attribute, gpointer) {
     case PANGO_ATTR_FONT_DESC:
         limitFontDescriptionSize(reinterpret_cast<PangoAttrFontDesc*>(attribute)->desc);
         break;
+    case PANGO_ATTR_BASELINE_SHIFT:
+        if (isBaselineShiftPangoAbortsOn(reinterpret_cast<PangoAttrInt*>(attribute)->value)) {
+            return TRUE;
+        }
+        [[fallthrough]];
     case PANGO_ATTR_LETTER_SPACING:
     case PANGO_ATTR_RISE:
-    case PANGO_ATTR_ABSOLUTE_LINE_HEIGHT:
-    case PANGO_ATTR_BASELINE_SHIFT: {
-        // A baseline shift under 1024 either way names a PangoBaselineShift and stays as it is.
+    case PANGO_ATTR_ABSOLUTE_LINE_HEIGHT: {
+        // The named baseline shifts stay as they are.
         auto* value = &reinterpret_cast<PangoAttrInt*>(attribute)->value;
         *value = lengthWithin(*value);
         break;

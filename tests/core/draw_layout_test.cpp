@@ -258,6 +258,9 @@ TEST(AttrListFromString, SizeLikeValuesWithinTheFontSizeRange) {
          "0 5 letter-spacing 10240000\n0 5 rise -10240000\n1 4 rise 4096"},
         {"0 5 baseline-shift 2147483647\n0 2 baseline-shift superscript\n3 4 baseline-shift -2048",
          "0 5 baseline-shift 10240000\n0 2 baseline-shift superscript\n3 4 baseline-shift -2048"},
+        {"0 5 baseline-shift 500\n1 4 baseline-shift 1024\n0 2 baseline-shift 3\n2 3 "
+         "baseline-shift 1025\n1 2 baseline-shift subscript",
+         "2 3 baseline-shift 1025\n1 2 baseline-shift subscript"},
         {"0 5 absolute-line-height 2147483647", "0 5 absolute-line-height 10240000"},
         {"0 5 scale 1e30\n0 1 scale -2\n1 2 scale nan\n2 3 scale 1.2",
          "0 5 scale 6.5535\n0 1 scale 0.0001\n1 2 scale 1\n2 3 scale 1.2"},

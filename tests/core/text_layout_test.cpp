@@ -171,8 +171,9 @@ std::string cafeLines(int count) {
     return message;
 }
 
-// An overline of none is no overline: the frame is the one without it, in one layout or many.
-TEST_F(ManyParagraphsTest, OverlineNoneDrawsAsNoOverline) {
+// An overline of none is no overline, and a baseline shift under a pixel that names no shift is
+// none (Pango aborts on those): the frame is the one without them, in one layout or many.
+TEST_F(ManyParagraphsTest, OverlineNoneAndSubPixelShiftsDrawAsLeftOut) {
     text.fontSize = 12;
     const std::string shortMessage = "ab cd", lines = cafeLines(70);
     const struct {
@@ -183,6 +184,9 @@ TEST_F(ManyParagraphsTest, OverlineNoneDrawsAsNoOverline) {
         {&shortMessage, "0 1 overline none", ""},
         {&shortMessage, "0 1 overline none\n3 5 overline single", "3 5 overline single"},
         {&lines, "0 1 overline none\n10 400 overline none\n20 30 weight bold", "20 30 weight bold"},
+        {&shortMessage, "0 2 baseline-shift 500\n3 5 baseline-shift 1024", ""},
+        {&lines, "10 400 baseline-shift 3\n20 30 baseline-shift superscript",
+         "20 30 baseline-shift superscript"},
     };
     for (const auto& c : cases) {
         for (const bool oneLayout : {true, false}) {
