@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -600,6 +601,9 @@ namespace {
 
 // Full-resolution shadows and coverage grids stay within this many pixels or cells.
 constexpr long long kShadowBudgetPixels = 1LL << 22;
+// The coverage grid's cells take their share of the silhouette from full-resolution tiles of at
+// most this many pixels in all.
+constexpr long long kSilhouetteBudgetPixels = 1LL << 26;
 
 const cairo_user_data_key_t wideShadowKey = {0};
 
@@ -625,12 +629,115 @@ void coverageSpan(int start, int size, double offset, double margin, double lo, 
     *end = static_cast<int>(std::min(std::max(to, *first + 1.0), high));
 }
 
+// The full-resolution tiles that silhouetteShares draws are about this many pixels a side, and
+// at least one cell.
+constexpr int kSilhouetteTilePixels = 512;
+
+// Replaces the coverage that draw put on the cells of factor x factor pixels of a grid (cellsX x
+// cellsY cells, rows stride bytes apart) over the full layer's pixels [x0, x1) x [y0, y1) by the
+// share of each cell's pixels that the full-resolution silhouette covers, any alpha counting
+// whole: draw at full resolution, at the device scale and with the context's transformation m,
+// on tiles of cells, only where the drawn coverage or a neighbouring cell's is neither none nor
+// full. False, leaving the drawn coverage, when those tiles hold more than budget pixels.
+bool silhouetteShares(unsigned char* cells, int stride, int cellsX, int cellsY, int factor, int x0,
+                      int y0, int x1, int y1, double scaleX, double scaleY, const cairo_matrix_t& m,
+                      const LayerWindow& layer, long long budget, const CoverageDraw& draw) {
+    const int tileCells = std::max(1, kSilhouetteTilePixels / factor);
+    const int tilesX = (cellsX + tileCells - 1) / tileCells;
+    const int tilesY = (cellsY + tileCells - 1) / tileCells;
+    const auto tileSpan = [&](int tile, int origin, int end, int* first, int* last) {
+        *first = origin + tile * tileCells * factor;
+        *last = std::min(end, *first + tileCells * factor);
+    };
+    // The tiles to draw, and the pixels they hold.
+    std::vector<char> drawn(static_cast<std::size_t>(tilesX) * tilesY, 0);
+    long long pixels = 0;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            const int cx1 = std::max(tx * tileCells - 1, 0);
+            const int cx2 = std::min((tx + 1) * tileCells + 1, cellsX);
+            const int cy1 = std::max(ty * tileCells - 1, 0);
+            const int cy2 = std::min((ty + 1) * tileCells + 1, cellsY);
+            bool any = false, full = true;
+            for (int cy = cy1; cy < cy2; ++cy) {
+                const unsigned char* row = cells + static_cast<std::ptrdiff_t>(cy) * stride;
+                for (int cx = cx1; cx < cx2; ++cx) {
+                    any = any || row[cx] != 0;
+                    full = full && row[cx] == 255;
+                }
+            }
+            if (any && !full) {
+                int px1 = 0, px2 = 0, py1 = 0, py2 = 0;
+                tileSpan(tx, x0, x1, &px1, &px2);
+                tileSpan(ty, y0, y1, &py1, &py2);
+                drawn[static_cast<std::size_t>(ty) * tilesX + tx] = 1;
+                pixels += 1LL * (px2 - px1) * (py2 - py1);
+            }
+        }
+    }
+    if (pixels > budget) {
+        return false;
+    }
+    const int cellPixels = factor * factor;
+    std::vector<int> counts(static_cast<std::size_t>(tileCells));
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            if (!drawn[static_cast<std::size_t>(ty) * tilesX + tx]) {
+                continue;
+            }
+            int px1 = 0, px2 = 0, py1 = 0, py2 = 0;
+            tileSpan(tx, x0, x1, &px1, &px2);
+            tileSpan(ty, y0, y1, &py1, &py2);
+            const int w = px2 - px1, h = py2 - py1;
+            if (w <= 0 || h <= 0) {
+                continue;
+            }
+            cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+            cairo_surface_set_device_scale(tile, scaleX, scaleY);
+            cairo_surface_set_device_offset(tile, -static_cast<double>(px1),
+                                            -static_cast<double>(py1));
+            cairo_t* tileContext = cairo_create(tile);
+            cairo_set_matrix(tileContext, &m);
+            draw(tileContext, false,
+                 LayerWindow{px1, py1, w, h, layer.fullWidth, layer.fullHeight});
+            cairo_destroy(tileContext);
+            cairo_surface_flush(tile);
+            if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(tile);
+                return false;
+            }
+            const unsigned char* data = cairo_image_surface_get_data(tile);
+            const int tileStride = cairo_image_surface_get_stride(tile);
+            const int firstCellX = tx * tileCells;
+            const int tileCellsX = std::min(tileCells, cellsX - firstCellX);
+            for (int cy = ty * tileCells; cy < std::min((ty + 1) * tileCells, cellsY); ++cy) {
+                std::fill(counts.begin(), counts.end(), 0);
+                const int r1 = cy * factor - (py1 - y0);
+                for (int r = std::max(r1, 0); r < std::min(r1 + factor, h); ++r) {
+                    const unsigned char* row = data + static_cast<std::ptrdiff_t>(r) * tileStride;
+                    for (int x = 0; x < w; ++x) {
+                        counts[static_cast<std::size_t>(x / factor)] += row[x] != 0 ? 1 : 0;
+                    }
+                }
+                unsigned char* out = cells + static_cast<std::ptrdiff_t>(cy) * stride + firstCellX;
+                for (int i = 0; i < tileCellsX; ++i) {
+                    out[i] = static_cast<unsigned char>(
+                        std::min(255, (255 * counts[static_cast<std::size_t>(i)] + cellPixels / 2) /
+                                          cellPixels));
+                }
+            }
+            cairo_surface_destroy(tile);
+        }
+    }
+    return true;
+}
+
 // The drop shadow of a target marked by markWideDropShadow, from the coverage that draw puts on
 // a grid over the part of the full layer whose shadow lands on the target: whole pixels with
 // the silhouette's coverage while that part is within the budget, else cells of factor x
-// factor pixels holding the covered fraction, blurred with a sigma less the spread of the cells
-// and of the bilinear sampling. False, with nothing drawn, for transformations other than
-// translations with the copy's own flip.
+// factor pixels holding the share of their pixels that the silhouette covers (silhouetteShares),
+// blurred with a sigma less the spread of the cells and of the bilinear sampling. False, with
+// nothing drawn, for transformations other than translations with the copy's own flip.
 bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unflippedTarget,
                         int height, float sigma, double r, double g, double b, double alpha,
                         const CoverageDraw& draw) {
@@ -693,6 +800,12 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     draw(gridContext, factor > 1, LayerWindow{x0, y0, x1 - x0, y1 - y0, t.fullWidth, t.fullHeight});
     cairo_destroy(gridContext);
     cairo_surface_flush(grid);
+    if (factor > 1 && cairo_surface_status(grid) == CAIRO_STATUS_SUCCESS) {
+        silhouetteShares(cairo_image_surface_get_data(grid), cairo_image_surface_get_stride(grid),
+                         cellsX, cellsY, factor, x0, y0, x1, y1, setup.scaleX, setup.scaleY, m, t,
+                         kSilhouetteBudgetPixels, draw);
+        cairo_surface_mark_dirty(grid);
+    }
 
     // The target's pixels inside the context's clip.
     double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
