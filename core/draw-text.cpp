@@ -414,11 +414,20 @@ double unitInterval(double value) {
     return value > 0 ? (value < 1 ? value : 1) : 0;
 }
 
-float dropShadowSigma(const TextParamsBundle& text) {
+// The blur's sigma in pixels along an axis of the given device scale: the softness is in user
+// units.
+float dropShadowSigma(const TextParamsBundle& text, double scale) {
     // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
     return text.dropShadowSoftness <= 0
                ? 0.001f
-               : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
+               : static_cast<float>(std::min(text.dropShadowSoftness * scale, 1.0e8));
+}
+
+// The reach of the blur's three boxes for a sigma, in pixels.
+double boxesReach(float sigma) {
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    return static_cast<double>(radii[0]) + radii[1] + radii[2];
 }
 
 // The shadow's offset from the text in user units.
@@ -450,15 +459,15 @@ int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY) 
     if (!text.enableDropShadow || text.preColorPass) {
         return 0;
     }
-    int radii[3];
-    sigma_to_box_radius(radii, dropShadowSigma(text), 3);
     int dx = 0, dy = 0;
     dropShadowOffset(text, &dx, &dy);
-    // The blur's three boxes, the offset in pixels, and a pixel of interpolation at each of the
-    // two transfers between the text and its copy, with one to spare.
-    const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] +
-                         std::ceil(std::fabs(dx * scaleX)) + std::ceil(std::fabs(dy * scaleY)) +
-                         4.0;
+    // The blur's three boxes along either axis, the offset in pixels, and a pixel of
+    // interpolation at each of the two transfers between the text and its copy, with one to
+    // spare.
+    const double boxes = std::max(boxesReach(dropShadowSigma(text, scaleX)),
+                                  boxesReach(dropShadowSigma(text, scaleY)));
+    const double reach =
+        boxes + std::ceil(std::fabs(dx * scaleX)) + std::ceil(std::fabs(dy * scaleY)) + 4.0;
     return std::isnan(reach) ? 0 : static_cast<int>(std::min(std::max(reach, 0.0), 1.0e9));
 }
 
@@ -736,11 +745,12 @@ bool silhouetteShares(unsigned char* cells, int stride, int cellsX, int cellsY, 
 // a grid over the part of the full layer whose shadow lands on the target: whole pixels with
 // the silhouette's coverage while that part is within the budget, else cells of factor x
 // factor pixels holding the share of their pixels that the silhouette covers (silhouetteShares),
-// blurred with a sigma less the spread of the cells and of the bilinear sampling. False, with
-// nothing drawn, for transformations other than translations with the copy's own flip.
+// blurred with a sigma less the spread of the cells and of the bilinear sampling. sigmaX and
+// sigmaY are the blur's in pixels along the rows and down the columns. False, with nothing
+// drawn, for transformations other than translations with the copy's own flip.
 bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unflippedTarget,
-                        int height, float sigma, double r, double g, double b, double alpha,
-                        const CoverageDraw& draw) {
+                        int height, float sigmaX, float sigmaY, double r, double g, double b,
+                        double alpha, const CoverageDraw& draw) {
     cairo_surface_t* target = cairo_get_target(context);
     cairo_matrix_t m;
     cairo_get_matrix(context, &m);
@@ -753,9 +763,11 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     if (t.empty() || t.fullWidth <= 0 || t.fullHeight <= 0) {
         return true;
     }
-    int radii[3];
-    sigma_to_box_radius(radii, sigma, 3);
-    const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] + 2.0;
+    int radiiX[3], radiiY[3];
+    sigma_to_box_radius(radiiX, sigmaX, 3);
+    sigma_to_box_radius(radiiY, sigmaY, 3);
+    const double reachX = static_cast<double>(radiiX[0]) + radiiX[1] + radiiX[2] + 2.0;
+    const double reachY = static_cast<double>(radiiY[0]) + radiiY[1] + radiiY[2] + 2.0;
     // The shadow on target pixel p is the blurred coverage at p - offset.
     const double offsetX = setup.scaleX * setup.dx;
     const double offsetY = setup.scaleY * m.yy * setup.dy;
@@ -774,19 +786,23 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
         return true;
     }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    coverageSpan(t.x, t.width, offsetX, reach, 0.0, t.fullWidth, &x0, &x1);
-    coverageSpan(t.y, t.height, offsetY, reach, rowsLo, rowsHi, &y0, &y1);
+    coverageSpan(t.x, t.width, offsetX, reachX, 0.0, t.fullWidth, &x0, &x1);
+    coverageSpan(t.y, t.height, offsetY, reachY, rowsLo, rowsHi, &y0, &y1);
     int factor = 1;
     const double pixels = static_cast<double>(x1 - x0) * (y1 - y0);
     if (pixels > kShadowBudgetPixels) {
         factor = static_cast<int>(std::ceil(std::sqrt(pixels / kShadowBudgetPixels)));
         // A cell more on every side for the sampling.
-        coverageSpan(t.x, t.width, offsetX, reach + 2.0 * factor, 0.0, t.fullWidth, &x0, &x1);
-        coverageSpan(t.y, t.height, offsetY, reach + 2.0 * factor, rowsLo, rowsHi, &y0, &y1);
-        const double cellSigma = static_cast<double>(sigma) / factor;
-        sigma_to_box_radius(
-            radii, static_cast<float>(std::sqrt(std::max(cellSigma * cellSigma - 0.25, 1.0e-6))),
-            3);
+        coverageSpan(t.x, t.width, offsetX, reachX + 2.0 * factor, 0.0, t.fullWidth, &x0, &x1);
+        coverageSpan(t.y, t.height, offsetY, reachY + 2.0 * factor, rowsLo, rowsHi, &y0, &y1);
+        const auto cellRadii = [factor](float sigma, int* radii) {
+            const double cellSigma = static_cast<double>(sigma) / factor;
+            sigma_to_box_radius(
+                radii,
+                static_cast<float>(std::sqrt(std::max(cellSigma * cellSigma - 0.25, 1.0e-6))), 3);
+        };
+        cellRadii(sigmaX, radiiX);
+        cellRadii(sigmaY, radiiY);
     }
     const int cellsX = (x1 - x0 + factor - 1) / factor;
     const int cellsY = (y1 - y0 + factor - 1) / factor;
@@ -830,8 +846,8 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     placement.clipY2 = edge(std::max(pixelY(cy1), pixelY(cy2)));
     if (cairo_surface_status(grid) == CAIRO_STATUS_SUCCESS) {
         coarseShadowBehind(target, cairo_image_surface_get_data(grid),
-                           cairo_image_surface_get_stride(grid), cellsX, cellsY, factor == 1, radii,
-                           placement, r, g, b, alpha);
+                           cairo_image_surface_get_stride(grid), cellsX, cellsY, factor == 1,
+                           radiiX, radiiY, placement, r, g, b, alpha);
     }
     cairo_surface_destroy(grid);
     return true;
@@ -842,7 +858,6 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     if (!text.enableDropShadow) {
         return;
     }
-    const float sigma = dropShadowSigma(text);
     // The silhouette is premultiplied; each component is limited to 0..1 first, as cairo limits
     // the colours it is given.
     const double alpha = unitInterval(text.dropShadowColorA);
@@ -852,9 +867,12 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
     const DropShadowSetup setup = dropShadowSetup(context, text, unflippedTarget, height);
+    // The softness is in user units, the blur's sigma in the target's pixels.
+    const float sigmaX = dropShadowSigma(text, setup.scaleX);
+    const float sigmaY = dropShadowSigma(text, setup.scaleY);
 
     if (coverage && cairo_surface_get_user_data(target, &wideShadowKey) &&
-        drawWideDropShadow(context, setup, unflippedTarget, height, sigma, r, g, b, alpha,
+        drawWideDropShadow(context, setup, unflippedTarget, height, sigmaX, sigmaY, r, g, b, alpha,
                            *coverage)) {
         cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
         return;
@@ -862,7 +880,7 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
 
     // Whole-pixel maps: the shadow goes straight behind the target's pixels.
     if (setup.direct) {
-        shadowBehindArgb32(target, setup.placement, sigma, r, g, b, alpha);
+        shadowBehindArgb32(target, setup.placement, sigmaX, sigmaY, r, g, b, alpha);
         cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
         return;
     }
@@ -879,7 +897,7 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     cairo_paint(copyContext);
     cairo_surface_flush(copy);
 
-    gaussblur_1(copy, sigma, r, g, b, alpha);
+    gaussblur_1(copy, sigmaX, sigmaY, r, g, b, alpha);
     cairo_surface_flush(copy);
 
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
