@@ -651,6 +651,9 @@ constexpr int kSilhouetteTilePixels = 512;
 bool silhouetteShares(unsigned char* cells, int stride, int cellsX, int cellsY, int factor, int x0,
                       int y0, int x1, int y1, double scaleX, double scaleY, const cairo_matrix_t& m,
                       const LayerWindow& layer, long long budget, const CoverageDraw& draw) {
+    if (factor <= 0 || 1LL * factor * factor > budget) {
+        return false;
+    }
     const int tileCells = std::max(1, kSilhouetteTilePixels / factor);
     const int tilesX = (cellsX + tileCells - 1) / tileCells;
     const int tilesY = (cellsY + tileCells - 1) / tileCells;
@@ -687,7 +690,7 @@ bool silhouetteShares(unsigned char* cells, int stride, int cellsX, int cellsY, 
     if (pixels > budget) {
         return false;
     }
-    const int cellPixels = factor * factor;
+    const long long cellPixels = 1LL * factor * factor;
     std::vector<int> counts(static_cast<std::size_t>(tileCells));
     for (int ty = 0; ty < tilesY; ++ty) {
         for (int tx = 0; tx < tilesX; ++tx) {
@@ -730,9 +733,9 @@ bool silhouetteShares(unsigned char* cells, int stride, int cellsX, int cellsY, 
                 }
                 unsigned char* out = cells + static_cast<std::ptrdiff_t>(cy) * stride + firstCellX;
                 for (int i = 0; i < tileCellsX; ++i) {
+                    const long long count = counts[static_cast<std::size_t>(i)];
                     out[i] = static_cast<unsigned char>(
-                        std::min(255, (255 * counts[static_cast<std::size_t>(i)] + cellPixels / 2) /
-                                          cellPixels));
+                        std::min(255LL, (255 * count + cellPixels / 2) / cellPixels));
                 }
             }
             cairo_surface_destroy(tile);
