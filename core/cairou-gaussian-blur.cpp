@@ -616,15 +616,16 @@ void blurColumnsThrice(float* in, float* out, int width, int height, const int* 
     }
 }
 
-// The coverage mask that source's rows give, width by height, blurred by three boxes each way;
-// held in scratch blocks while the object lives.
+// The coverage mask that source's rows give, width by height, blurred by three boxes along the
+// rows (radiiX) and three down the columns (radiiY); held in scratch blocks while the object
+// lives.
 class BlurredCoverage {
 public:
     template <typename Source>
-    BlurredCoverage(Source source, int width, int height, const int* radii)
+    BlurredCoverage(Source source, int width, int height, const int* radiiX, const int* radiiY)
         : rows_(bytesFor(width, height)), mask_(bytesFor(width, height)) {
-        blurRowsThriceFrom(source, rows_.as<float>(), width, height, radii);
-        blurColumnsThrice(rows_.as<float>(), mask_.as<float>(), width, height, radii);
+        blurRowsThriceFrom(source, rows_.as<float>(), width, height, radiiX);
+        blurColumnsThrice(rows_.as<float>(), mask_.as<float>(), width, height, radiiY);
     }
     const float* values() const { return mask_.as<float>(); }
 
@@ -639,6 +640,11 @@ private:
 } // namespace
 
 void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, double b, double a) {
+    gaussblur_1(surface, sigma, sigma, r, g, b, a);
+}
+
+void gaussblur_1(cairo_surface_t* surface, float sigmaX, float sigmaY, double r, double g, double b,
+                 double a) {
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
         return;
     }
@@ -658,8 +664,9 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
     // alpha, 0 elsewhere. Blurring the mask and multiplying once gives the blur of the
     // silhouette's four channels. The coverage rows go straight into the first pass.
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    int radii[3];
-    sigma_to_box_radius(radii, sigma, 3);
+    int radiiX[3], radiiY[3];
+    sigma_to_box_radius(radiiX, sigmaX, 3);
+    sigma_to_box_radius(radiiY, sigmaY, 3);
     const auto coverageRow = [&](long y, float* buffer) -> const float* {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         const bool any =
@@ -667,7 +674,7 @@ void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, doub
                   : coverageOfFloatRow(reinterpret_cast<const float*>(row), buffer, width);
         return any ? buffer : nullptr;
     };
-    const BlurredCoverage blurred(coverageRow, width, height, radii);
+    const BlurredCoverage blurred(coverageRow, width, height, radiiX, radiiY);
     const float* mask = blurred.values();
     const int threads = parallelThreads(static_cast<long>(count));
 
@@ -760,8 +767,8 @@ void compositeBehindArgb32(unsigned char* row, const unsigned char* behind, int 
     }
 }
 
-void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
-                        double r, double g, double b, double a) {
+void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigmaX,
+                        float sigmaY, double r, double g, double b, double a) {
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
         return;
@@ -777,8 +784,9 @@ void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placeme
     }
 
     // The coverage rows come straight from the layer's alpha into the first pass.
-    int radii[3];
-    sigma_to_box_radius(radii, sigma, 3);
+    int radiiX[3], radiiY[3];
+    sigma_to_box_radius(radiiX, sigmaX, 3);
+    sigma_to_box_radius(radiiY, sigmaY, 3);
     const auto coverageRow = [&](long y, float* buffer) -> const float* {
         const long long source =
             placement.sourceSign * static_cast<long long>(y) + placement.sourceRow;
@@ -788,7 +796,7 @@ void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placeme
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(source) * stride;
         return coverageOfArgb32Row(row, buffer, width) ? buffer : nullptr;
     };
-    const BlurredCoverage blurred(coverageRow, width, maskHeight, radii);
+    const BlurredCoverage blurred(coverageRow, width, maskHeight, radiiX, radiiY);
     const float* mask = blurred.values();
 
     // The layer's columns and rows that the mask reaches, within the clip and the layer.
@@ -854,7 +862,7 @@ SampleTap sampleTap(long long pixel, double shift, int factor, int cells, double
 } // namespace
 
 void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, int stride, int width,
-                        int height, bool binary, const int* radii,
+                        int height, bool binary, const int* radiiX, const int* radiiY,
                         const CoarseShadowPlacement& placement, double r, double g, double b,
                         double a) {
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || !alpha ||
@@ -885,7 +893,7 @@ void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, in
         }
         return any != 0 ? buffer : nullptr;
     };
-    const BlurredCoverage blurred(coverageRow, width, height, radii);
+    const BlurredCoverage blurred(coverageRow, width, height, radiiX, radiiY);
     const float* mask = blurred.values();
 
     const long long x1 = std::max(placement.clipX1, 0LL);

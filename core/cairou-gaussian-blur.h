@@ -12,6 +12,10 @@
 // Blurs a layer surface in place (RGBA128F, or ARGB32 through a float copy written back).
 void gaussblur_1(cairo_surface_t* surface, float sigma, double r, double g, double b, double a);
 
+// The same with sigmaX along the rows and sigmaY down the columns.
+void gaussblur_1(cairo_surface_t* surface, float sigmaX, float sigmaY, double r, double g, double b,
+                 double a);
+
 // Where the shadow of an ARGB32 layer lands when it is composited straight into the layer, in
 // the layer's pixels. The coverage mask is as wide as the layer and maskHeight rows high; its
 // row y holds the coverage of layer row sourceSign * y + sourceRow, none where that row is
@@ -34,9 +38,10 @@ struct ShadowPlacement {
 // coverage mask gaussblur_1 takes, blurred the same way and times the colour (premultiplied)
 // as gaussblur_1 stores it, then put behind the layer's pixels as cairo's DEST_OVER operator
 // does on ARGB32. The same bytes as that blur on a copy holding the mask's rows, painted back
-// with DEST_OVER through the placement's pixel map and clip.
-void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigma,
-                        double r, double g, double b, double a);
+// with DEST_OVER through the placement's pixel map and clip; sigmaX along the rows, sigmaY down
+// the columns.
+void shadowBehindArgb32(cairo_surface_t* surface, const ShadowPlacement& placement, float sigmaX,
+                        float sigmaY, double r, double g, double b, double a);
 
 // Where a shadow blurred on a coarse grid lands on a layer surface: surface pixel (x, y) takes
 // the blurred coverage at the grid point ((x + 0.5 + shiftX) / factor - 0.5, (y + 0.5 + shiftY) /
@@ -60,11 +65,12 @@ struct CoarseShadowPlacement {
 // The shadow of a coverage grid composited behind the pixels of an ARGB32 or layer-format image
 // surface: the grid's 8-bit alpha (width x height, rows stride bytes apart) is the coverage, 1
 // wherever it is not 0 when binary is true, else its fraction of 255; it is blurred with the
-// three box radii as gaussblur_1 blurs, and the colour (premultiplied) times it goes behind the
-// surface's pixels as DEST_OVER does. With factor 1, binary coverage and whole-pixel shifts,
-// the values are those of shadowBehindArgb32 for the same coverage.
+// three box radii as gaussblur_1 blurs (radiiX along the rows, radiiY down the columns), and the
+// colour (premultiplied) times it goes behind the surface's pixels as DEST_OVER does. With
+// factor 1, binary coverage and whole-pixel shifts, the values are those of shadowBehindArgb32
+// for the same coverage.
 void coarseShadowBehind(cairo_surface_t* surface, const unsigned char* alpha, int stride, int width,
-                        int height, bool binary, const int* radii,
+                        int height, bool binary, const int* radiiX, const int* radiiY,
                         const CoarseShadowPlacement& placement, double r, double g, double b,
                         double a);
 

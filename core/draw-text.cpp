@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -416,11 +417,20 @@ double unitInterval(double value) {
     return value > 0 ? (value < 1 ? value : 1) : 0;
 }
 
-float dropShadowSigma(const TextParamsBundle& text) {
+// The blur's sigma in pixels along an axis of the given device scale: the softness is in user
+// units.
+float dropShadowSigma(const TextParamsBundle& text, double scale) {
     // The blur limits its sigma far below this; the limit keeps the conversion to float in range.
     return text.dropShadowSoftness <= 0
                ? 0.001f
-               : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
+               : static_cast<float>(std::min(text.dropShadowSoftness * scale, 1.0e8));
+}
+
+// The reach of the blur's three boxes for a sigma, in pixels.
+double boxesReach(float sigma) {
+    int radii[3];
+    sigma_to_box_radius(radii, sigma, 3);
+    return static_cast<double>(radii[0]) + radii[1] + radii[2];
 }
 
 // The shadow's offset from the text in user units.
@@ -452,15 +462,15 @@ int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY) 
     if (!text.enableDropShadow || text.preColorPass) {
         return 0;
     }
-    int radii[3];
-    sigma_to_box_radius(radii, dropShadowSigma(text), 3);
     int dx = 0, dy = 0;
     dropShadowOffset(text, &dx, &dy);
-    // The blur's three boxes, the offset in pixels, and a pixel of interpolation at each of the
-    // two transfers between the text and its copy, with one to spare.
-    const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] +
-                         std::ceil(std::fabs(dx * scaleX)) + std::ceil(std::fabs(dy * scaleY)) +
-                         4.0;
+    // The blur's three boxes along either axis, the offset in pixels, and a pixel of
+    // interpolation at each of the two transfers between the text and its copy, with one to
+    // spare.
+    const double boxes = std::max(boxesReach(dropShadowSigma(text, scaleX)),
+                                  boxesReach(dropShadowSigma(text, scaleY)));
+    const double reach =
+        boxes + std::ceil(std::fabs(dx * scaleX)) + std::ceil(std::fabs(dy * scaleY)) + 4.0;
     return std::isnan(reach) ? 0 : static_cast<int>(std::min(std::max(reach, 0.0), 1.0e9));
 }
 
@@ -603,6 +613,9 @@ namespace {
 
 // Full-resolution shadows and coverage grids stay within this many pixels or cells.
 constexpr long long kShadowBudgetPixels = 1LL << 22;
+// The coverage grid's cells take their share of the silhouette from full-resolution tiles of at
+// most this many pixels in all.
+constexpr long long kSilhouetteBudgetPixels = 1LL << 26;
 
 const cairo_user_data_key_t wideShadowKey = {0};
 
@@ -628,15 +641,122 @@ void coverageSpan(int start, int size, double offset, double margin, double lo, 
     *end = static_cast<int>(std::min(std::max(to, *first + 1.0), high));
 }
 
+// The full-resolution tiles that silhouetteShares draws are about this many pixels a side, and
+// at least one cell.
+constexpr int kSilhouetteTilePixels = 512;
+
+// Replaces the coverage that draw put on the cells of factor x factor pixels of a grid (cellsX x
+// cellsY cells, rows stride bytes apart) over the full layer's pixels [x0, x1) x [y0, y1) by the
+// share of each cell's pixels that the full-resolution silhouette covers, any alpha counting
+// whole: draw at full resolution, at the device scale and with the context's transformation m,
+// on tiles of cells, only where the drawn coverage or a neighbouring cell's is neither none nor
+// full. False, leaving the drawn coverage, when those tiles hold more than budget pixels.
+bool silhouetteShares(unsigned char* cells, int stride, int cellsX, int cellsY, int factor, int x0,
+                      int y0, int x1, int y1, double scaleX, double scaleY, const cairo_matrix_t& m,
+                      const LayerWindow& layer, long long budget, const CoverageDraw& draw) {
+    if (factor <= 0 || 1LL * factor * factor > budget) {
+        return false;
+    }
+    const int tileCells = std::max(1, kSilhouetteTilePixels / factor);
+    const int tilesX = (cellsX + tileCells - 1) / tileCells;
+    const int tilesY = (cellsY + tileCells - 1) / tileCells;
+    const auto tileSpan = [&](int tile, int origin, int end, int* first, int* last) {
+        *first = origin + tile * tileCells * factor;
+        *last = std::min(end, *first + tileCells * factor);
+    };
+    // The tiles to draw, and the pixels they hold.
+    std::vector<char> drawn(static_cast<std::size_t>(tilesX) * tilesY, 0);
+    long long pixels = 0;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            const int cx1 = std::max(tx * tileCells - 1, 0);
+            const int cx2 = std::min((tx + 1) * tileCells + 1, cellsX);
+            const int cy1 = std::max(ty * tileCells - 1, 0);
+            const int cy2 = std::min((ty + 1) * tileCells + 1, cellsY);
+            bool any = false, full = true;
+            for (int cy = cy1; cy < cy2; ++cy) {
+                const unsigned char* row = cells + static_cast<std::ptrdiff_t>(cy) * stride;
+                for (int cx = cx1; cx < cx2; ++cx) {
+                    any = any || row[cx] != 0;
+                    full = full && row[cx] == 255;
+                }
+            }
+            if (any && !full) {
+                int px1 = 0, px2 = 0, py1 = 0, py2 = 0;
+                tileSpan(tx, x0, x1, &px1, &px2);
+                tileSpan(ty, y0, y1, &py1, &py2);
+                drawn[static_cast<std::size_t>(ty) * tilesX + tx] = 1;
+                pixels += 1LL * (px2 - px1) * (py2 - py1);
+            }
+        }
+    }
+    if (pixels > budget) {
+        return false;
+    }
+    const long long cellPixels = 1LL * factor * factor;
+    std::vector<int> counts(static_cast<std::size_t>(tileCells));
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            if (!drawn[static_cast<std::size_t>(ty) * tilesX + tx]) {
+                continue;
+            }
+            int px1 = 0, px2 = 0, py1 = 0, py2 = 0;
+            tileSpan(tx, x0, x1, &px1, &px2);
+            tileSpan(ty, y0, y1, &py1, &py2);
+            const int w = px2 - px1, h = py2 - py1;
+            if (w <= 0 || h <= 0) {
+                continue;
+            }
+            cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+            cairo_surface_set_device_scale(tile, scaleX, scaleY);
+            cairo_surface_set_device_offset(tile, -static_cast<double>(px1),
+                                            -static_cast<double>(py1));
+            cairo_t* tileContext = cairo_create(tile);
+            cairo_set_matrix(tileContext, &m);
+            draw(tileContext, false,
+                 LayerWindow{px1, py1, w, h, layer.fullWidth, layer.fullHeight});
+            cairo_destroy(tileContext);
+            cairo_surface_flush(tile);
+            if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(tile);
+                return false;
+            }
+            const unsigned char* data = cairo_image_surface_get_data(tile);
+            const int tileStride = cairo_image_surface_get_stride(tile);
+            const int firstCellX = tx * tileCells;
+            const int tileCellsX = std::min(tileCells, cellsX - firstCellX);
+            for (int cy = ty * tileCells; cy < std::min((ty + 1) * tileCells, cellsY); ++cy) {
+                std::fill(counts.begin(), counts.end(), 0);
+                const int r1 = cy * factor - (py1 - y0);
+                for (int r = std::max(r1, 0); r < std::min(r1 + factor, h); ++r) {
+                    const unsigned char* row = data + static_cast<std::ptrdiff_t>(r) * tileStride;
+                    for (int x = 0; x < w; ++x) {
+                        counts[static_cast<std::size_t>(x / factor)] += row[x] != 0 ? 1 : 0;
+                    }
+                }
+                unsigned char* out = cells + static_cast<std::ptrdiff_t>(cy) * stride + firstCellX;
+                for (int i = 0; i < tileCellsX; ++i) {
+                    const long long count = counts[static_cast<std::size_t>(i)];
+                    out[i] = static_cast<unsigned char>(
+                        std::min(255LL, (255 * count + cellPixels / 2) / cellPixels));
+                }
+            }
+            cairo_surface_destroy(tile);
+        }
+    }
+    return true;
+}
+
 // The drop shadow of a target marked by markWideDropShadow, from the coverage that draw puts on
 // a grid over the part of the full layer whose shadow lands on the target: whole pixels with
 // the silhouette's coverage while that part is within the budget, else cells of factor x
-// factor pixels holding the covered fraction, blurred with a sigma less the spread of the cells
-// and of the bilinear sampling. False, with nothing drawn, for transformations other than
-// translations with the copy's own flip.
+// factor pixels holding the share of their pixels that the silhouette covers (silhouetteShares),
+// blurred with a sigma less the spread of the cells and of the bilinear sampling. sigmaX and
+// sigmaY are the blur's in pixels along the rows and down the columns. False, with nothing
+// drawn, for transformations other than translations with the copy's own flip.
 bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unflippedTarget,
-                        int height, float sigma, double r, double g, double b, double alpha,
-                        const CoverageDraw& draw) {
+                        int height, float sigmaX, float sigmaY, double r, double g, double b,
+                        double alpha, const CoverageDraw& draw) {
     cairo_surface_t* target = cairo_get_target(context);
     cairo_matrix_t m;
     cairo_get_matrix(context, &m);
@@ -649,9 +769,11 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     if (t.empty() || t.fullWidth <= 0 || t.fullHeight <= 0) {
         return true;
     }
-    int radii[3];
-    sigma_to_box_radius(radii, sigma, 3);
-    const double reach = static_cast<double>(radii[0]) + radii[1] + radii[2] + 2.0;
+    int radiiX[3], radiiY[3];
+    sigma_to_box_radius(radiiX, sigmaX, 3);
+    sigma_to_box_radius(radiiY, sigmaY, 3);
+    const double reachX = static_cast<double>(radiiX[0]) + radiiX[1] + radiiX[2] + 2.0;
+    const double reachY = static_cast<double>(radiiY[0]) + radiiY[1] + radiiY[2] + 2.0;
     // The shadow on target pixel p is the blurred coverage at p - offset.
     const double offsetX = setup.scaleX * setup.dx;
     const double offsetY = setup.scaleY * m.yy * setup.dy;
@@ -670,19 +792,23 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
         return true;
     }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    coverageSpan(t.x, t.width, offsetX, reach, 0.0, t.fullWidth, &x0, &x1);
-    coverageSpan(t.y, t.height, offsetY, reach, rowsLo, rowsHi, &y0, &y1);
+    coverageSpan(t.x, t.width, offsetX, reachX, 0.0, t.fullWidth, &x0, &x1);
+    coverageSpan(t.y, t.height, offsetY, reachY, rowsLo, rowsHi, &y0, &y1);
     int factor = 1;
     const double pixels = static_cast<double>(x1 - x0) * (y1 - y0);
     if (pixels > kShadowBudgetPixels) {
         factor = static_cast<int>(std::ceil(std::sqrt(pixels / kShadowBudgetPixels)));
         // A cell more on every side for the sampling.
-        coverageSpan(t.x, t.width, offsetX, reach + 2.0 * factor, 0.0, t.fullWidth, &x0, &x1);
-        coverageSpan(t.y, t.height, offsetY, reach + 2.0 * factor, rowsLo, rowsHi, &y0, &y1);
-        const double cellSigma = static_cast<double>(sigma) / factor;
-        sigma_to_box_radius(
-            radii, static_cast<float>(std::sqrt(std::max(cellSigma * cellSigma - 0.25, 1.0e-6))),
-            3);
+        coverageSpan(t.x, t.width, offsetX, reachX + 2.0 * factor, 0.0, t.fullWidth, &x0, &x1);
+        coverageSpan(t.y, t.height, offsetY, reachY + 2.0 * factor, rowsLo, rowsHi, &y0, &y1);
+        const auto cellRadii = [factor](float sigma, int* radii) {
+            const double cellSigma = static_cast<double>(sigma) / factor;
+            sigma_to_box_radius(
+                radii,
+                static_cast<float>(std::sqrt(std::max(cellSigma * cellSigma - 0.25, 1.0e-6))), 3);
+        };
+        cellRadii(sigmaX, radiiX);
+        cellRadii(sigmaY, radiiY);
     }
     const int cellsX = (x1 - x0 + factor - 1) / factor;
     const int cellsY = (y1 - y0 + factor - 1) / factor;
@@ -696,6 +822,12 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     draw(gridContext, factor > 1, LayerWindow{x0, y0, x1 - x0, y1 - y0, t.fullWidth, t.fullHeight});
     cairo_destroy(gridContext);
     cairo_surface_flush(grid);
+    if (factor > 1 && cairo_surface_status(grid) == CAIRO_STATUS_SUCCESS) {
+        silhouetteShares(cairo_image_surface_get_data(grid), cairo_image_surface_get_stride(grid),
+                         cellsX, cellsY, factor, x0, y0, x1, y1, setup.scaleX, setup.scaleY, m, t,
+                         kSilhouetteBudgetPixels, draw);
+        cairo_surface_mark_dirty(grid);
+    }
 
     // The target's pixels inside the context's clip.
     double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
@@ -720,8 +852,8 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     placement.clipY2 = edge(std::max(pixelY(cy1), pixelY(cy2)));
     if (cairo_surface_status(grid) == CAIRO_STATUS_SUCCESS) {
         coarseShadowBehind(target, cairo_image_surface_get_data(grid),
-                           cairo_image_surface_get_stride(grid), cellsX, cellsY, factor == 1, radii,
-                           placement, r, g, b, alpha);
+                           cairo_image_surface_get_stride(grid), cellsX, cellsY, factor == 1,
+                           radiiX, radiiY, placement, r, g, b, alpha);
     }
     cairo_surface_destroy(grid);
     return true;
@@ -732,7 +864,6 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     if (!text.enableDropShadow) {
         return;
     }
-    const float sigma = dropShadowSigma(text);
     // The silhouette is premultiplied; each component is limited to 0..1 first, as cairo limits
     // the colours it is given.
     const double alpha = unitInterval(text.dropShadowColorA);
@@ -742,9 +873,12 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     cairo_surface_t* target = cairo_get_target(context);
     cairo_surface_flush(target);
     const DropShadowSetup setup = dropShadowSetup(context, text, unflippedTarget, height);
+    // The softness is in user units, the blur's sigma in the target's pixels.
+    const float sigmaX = dropShadowSigma(text, setup.scaleX);
+    const float sigmaY = dropShadowSigma(text, setup.scaleY);
 
     if (coverage && cairo_surface_get_user_data(target, &wideShadowKey) &&
-        drawWideDropShadow(context, setup, unflippedTarget, height, sigma, r, g, b, alpha,
+        drawWideDropShadow(context, setup, unflippedTarget, height, sigmaX, sigmaY, r, g, b, alpha,
                            *coverage)) {
         cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
         return;
@@ -752,7 +886,7 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
 
     // Whole-pixel maps: the shadow goes straight behind the target's pixels.
     if (setup.direct) {
-        shadowBehindArgb32(target, setup.placement, sigma, r, g, b, alpha);
+        shadowBehindArgb32(target, setup.placement, sigmaX, sigmaY, r, g, b, alpha);
         cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);
         return;
     }
@@ -769,7 +903,7 @@ void drawDropShadowWith(cairo_t* context, const TextParamsBundle& text, bool unf
     cairo_paint(copyContext);
     cairo_surface_flush(copy);
 
-    gaussblur_1(copy, sigma, r, g, b, alpha);
+    gaussblur_1(copy, sigmaX, sigmaY, r, g, b, alpha);
     cairo_surface_flush(copy);
 
     cairo_set_operator(context, CAIRO_OPERATOR_DEST_OVER);

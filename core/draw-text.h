@@ -24,7 +24,8 @@ void drawTextGradient(cairo_t* context, double width, double height, const TextP
 // When the stroke is on, strokes the current path with the stroke colour and keeps the path.
 void drawTextStroke(cairo_t* context, const TextParamsBundle& text);
 
-// When the drop shadow is on, paints the blurred silhouette of the target's content behind it.
+// When the drop shadow is on, paints the blurred silhouette of the target's content behind it;
+// the blur's sigma in pixels is the softness times the target's device scale on each axis.
 // The target may hold part of a full layer (createLayerSurface with a window): the shadow is
 // then the full layer's shadow on that part, exact where the target reaches dropShadowReach
 // pixels beyond it or to the full layer's edge.
@@ -38,8 +39,8 @@ bool dropShadowIsDirect(cairo_t* context, const TextParamsBundle& text, bool unf
                         int height);
 
 // How many pixels beyond a part of a layer the text must be drawn for the drop shadow on that
-// part to be exact: the blur's reach and the shadow's offset at the device scale. 0 without a
-// shadow.
+// part to be exact: the blur's reach and the shadow's offset, both at the device scale. 0
+// without a shadow.
 int dropShadowReach(const TextParamsBundle& text, double scaleX, double scaleY);
 
 // Whether the drop shadow on the part exact of a layer is drawn from the text drawn again over the

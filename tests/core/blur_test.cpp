@@ -458,7 +458,7 @@ namespace {
 // The surface blur written out plainly: a coverage mask of the layer's alpha, the three boxes
 // along the rows and then along the columns (on four equal channels), times the colour, stored
 // as ARGB32.
-std::vector<unsigned char> plainShadowBlur(cairo_surface_t* surface, float sigma,
+std::vector<unsigned char> plainShadowBlur(cairo_surface_t* surface, float sigmaX, float sigmaY,
                                            const double colour[4]) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -475,8 +475,9 @@ std::vector<unsigned char> plainShadowBlur(cairo_surface_t* surface, float sigma
             }
         }
     }
-    int radii[3];
-    sigma_to_box_radius(radii, sigma, 3);
+    int radiiX[3], radiiY[3];
+    sigma_to_box_radius(radiiX, sigmaX, 3);
+    sigma_to_box_radius(radiiY, sigmaY, 3);
     const auto box = [](const float* in, float* out, int n, int rows, int r) {
         if (n < r) {
             horizontal_blur_extend_large_kernel<float, 4>(in, out, n, rows, r);
@@ -484,13 +485,13 @@ std::vector<unsigned char> plainShadowBlur(cairo_surface_t* surface, float sigma
             horizontal_blur_extend_small_kernel<float, 4>(in, out, n, rows, r);
         }
     };
-    box(a.data(), b.data(), w, h, radii[0]);
-    box(b.data(), a.data(), w, h, radii[1]);
-    box(a.data(), b.data(), w, h, radii[2]);
+    box(a.data(), b.data(), w, h, radiiX[0]);
+    box(b.data(), a.data(), w, h, radiiX[1]);
+    box(a.data(), b.data(), w, h, radiiX[2]);
     flip_block<float, 4>(b.data(), a.data(), w, h);
-    box(a.data(), b.data(), h, w, radii[0]);
-    box(b.data(), a.data(), h, w, radii[1]);
-    box(a.data(), b.data(), h, w, radii[2]);
+    box(a.data(), b.data(), h, w, radiiY[0]);
+    box(b.data(), a.data(), h, w, radiiY[1]);
+    box(a.data(), b.data(), h, w, radiiY[2]);
     flip_block<float, 4>(b.data(), a.data(), h, w);
 
     const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
@@ -553,7 +554,8 @@ TEST(Blur, Argb32ShadowMatchesThePlainSequenceByteForByte) {
         }
         cairo_destroy(cr);
 
-        const std::vector<unsigned char> expected = plainShadowBlur(surface, c.sigma, c.colour);
+        const std::vector<unsigned char> expected =
+            plainShadowBlur(surface, c.sigma, c.sigma, c.colour);
         gaussblur_1(surface, c.sigma, c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
         cairo_surface_flush(surface);
         const unsigned char* got = cairo_image_surface_get_data(surface);
@@ -602,10 +604,13 @@ void plainDropShadow(cairo_t* context, const TextParamsBundle& text, bool unflip
     const double a = text.dropShadowColorA;
     const double colour[4] = {text.dropShadowColorR * a, text.dropShadowColorG * a,
                               text.dropShadowColorB * a, a};
-    const float sigma = text.dropShadowSoftness <= 0
-                            ? 0.001f
-                            : static_cast<float>(std::min(text.dropShadowSoftness, 1.0e8));
-    const std::vector<unsigned char> blurred = plainShadowBlur(copy, sigma, colour);
+    // The softness is in user units: the sigma in pixels is the softness times the device scale.
+    const auto sigma = [&](double scale) {
+        return text.dropShadowSoftness <= 0
+                   ? 0.001f
+                   : static_cast<float>(std::min(text.dropShadowSoftness * scale, 1.0e8));
+    };
+    const std::vector<unsigned char> blurred = plainShadowBlur(copy, sigma(sx), sigma(sy), colour);
     std::memcpy(cairo_image_surface_get_data(copy), blurred.data(), blurred.size());
     cairo_surface_mark_dirty(copy);
 
@@ -636,6 +641,7 @@ struct DropShadowCase {
     double colour[4];
     int cut[4];
     bool direct;
+    double scaleY = 0.0; // the device scale of the rows when not 0, else scale
 };
 
 // The target's bytes after the shadow, drawn by drawDropShadow or by the step-by-step sequence.
@@ -650,13 +656,14 @@ std::vector<unsigned char> shadowedLayer(const DropShadowCase& c, bool stepBySte
     text.dropShadowColorB = c.colour[2];
     text.dropShadowColorA = c.colour[3];
     const int fullWidth = c.unscaledFull ? c.width : static_cast<int>(std::ceil(c.width * c.scale));
+    const double scaleY = c.scaleY != 0.0 ? c.scaleY : c.scale;
     const int fullHeight =
-        c.unscaledFull ? c.height : static_cast<int>(std::ceil(c.height * c.scale));
+        c.unscaledFull ? c.height : static_cast<int>(std::ceil(c.height * scaleY));
     LayerWindow window = wholeLayer(fullWidth, fullHeight);
     if (c.cut[2] > 0) {
         window = LayerWindow{c.cut[0], c.cut[1], c.cut[2], c.cut[3], fullWidth, fullHeight};
     }
-    cairo_surface_t* target = createLayerSurface(window, c.scale, c.scale);
+    cairo_surface_t* target = createLayerSurface(window, c.scale, scaleY);
     cairo_t* cr = cairo_create(target);
     if (c.clip >= 0) {
         cairo_rectangle(cr, c.clip, c.clip, c.width - 2 * c.clip, c.height - 2 * c.clip);
@@ -773,16 +780,21 @@ TEST(Blur, DropShadowMatchesTheStepByStepShadowByteForByte) {
         {420, 260, 0.5, true, -1, false, {0, 0}, 0, 7, 4, {0.2, 0.7, 0.3, 0.5}, {0, 0, 0, 0}, false},
         {420, 260, 0.5, false, 0, true, {0, 0}, 180, 9, 4, {0.2, 0.7, 0.3, 0.5}, {0, 0, 0, 0}, false},
         {420, 260, 1.0, true, 0, false, {0.5, 0}, 60, 9, 4, {0.7, 0.2, 0.4, 0.6}, {0, 0, 0, 0}, false},
+        // Device scales that differ between the axes: the blur's sigma differs too.
+        {420, 260, 1.0, false, 0, false, {0, 0}, 315, 8, 6, {0.0, 0.3, 0.3, 0.6}, {0, 0, 0, 0}, false, 0.5},
+        {420, 260, 0.5, true, 0, false, {0, 0}, 150, 12, 9, {0.9, 0.1, 0.3, 0.8}, {0, 0, 0, 0}, true, 2.0},
+        {421, 261, 0.5, false, -1, false, {0, 0}, 45, 7, 10, {0.2, 0.7, 0.3, 0.5}, {0, 0, 0, 0}, true, 1.0},
     };
     // clang-format on
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "case " << index++ << ": " << c.width << "x" << c.height << " scale "
-                     << c.scale << (c.unflipped ? " unflipped" : " flipped") << " direction "
-                     << c.direction << " distance " << c.distance << " softness " << c.softness
-                     << " clip " << c.clip << " cut " << c.cut[0] << "," << c.cut[1] << " "
-                     << c.cut[2] << "x" << c.cut[3]);
+                     << c.scale << " x " << (c.scaleY != 0.0 ? c.scaleY : c.scale)
+                     << (c.unflipped ? " unflipped" : " flipped") << " direction " << c.direction
+                     << " distance " << c.distance << " softness " << c.softness << " clip "
+                     << c.clip << " cut " << c.cut[0] << "," << c.cut[1] << " " << c.cut[2] << "x"
+                     << c.cut[3]);
         bool direct = false, plainDirect = false;
         const std::vector<unsigned char> got = shadowedLayer(c, false, &direct);
         const std::vector<unsigned char> expected = shadowedLayer(c, true, &plainDirect);

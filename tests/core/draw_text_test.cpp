@@ -467,6 +467,8 @@ TEST(WideDropShadow, OnlyShadowsReachingPastTheBudgetAreDrawnAgain) {
         {"distance 150, softness 2, off every edge", 3000, 1600, -500, -300, 2, 150, 45, 1.0, false},
         {"a layer larger than the frame, softness 6", 4000, 1800, -1000, -300, 6, 10, 90, 1.0, false},
         {"softness 300 on a layer larger than the frame", 4000, 1800, -1000, -300, 300, 10, 90, 1.0, true},
+        // The softness is in the project's pixels: at half scale the reach is half as wide.
+        {"softness 450 on a layer larger than the frame, half scale", 4000, 1800, -1000, -300, 450, 10, 90, 0.5, false},
         {"distance 3000 on a layer larger than the frame", 6000, 1800, -2000, -300, 4, 3000, 0, 1.0, true},
         {"softness 10000 on a small layer", 600, 200, 600, 400, 10000, 5000, 90, 1.0, false},
     };

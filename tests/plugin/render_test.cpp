@@ -203,6 +203,44 @@ TEST_F(Render, HalfRenderScaleKeepsTheDropShadowInsideTheScaledRectangle) {
     EXPECT_LE(half.y2, (rect.y2 + 1) / 2);
 }
 
+// The drop shadow's softness is in the project's pixels: at reduced render scales, the same as
+// on both axes and different on each, the shadow covers as many pixels as the full-scale frame
+// averaged over boxes of the scale's size does.
+TEST_F(Render, ReducedRenderScalesShadowTheShareOfTheFullFrameDownsampled) {
+    instance->setParam("textMessage", "Hello shadow");
+    instance->setParam("fontSize", 120.0);
+    instance->setParam("bubbleExpansion", 150);
+    instance->setParam("bubbleBGColor", {1.0, 1.0, 1.0, 0.0});
+    instance->setParam("enableDropShadow", true);
+    instance->setParam("dropShadowSoftness", 20.0);
+    instance->setParam("dropShadowDistance", 0.0);
+    instance->setParam("dropShadowColor", {1.0, 0.0, 0.0, 1.0});
+    // Where the red shadow shows at all: the text is black.
+    const auto shadowed = [](float red) { return red >= 1.0f / 255.0f; };
+    const Image full = instance->render(0.0);
+    const struct { int boxX, boxY; } cases[] = {{2, 2}, {4, 4}, {2, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "boxes of " << c.boxX << " x " << c.boxY);
+        const Image scaled = instance->render(0.0, {1.0 / c.boxX, 1.0 / c.boxY});
+        int fullShare = 0, scaledShare = 0;
+        for (int y = scaled.bounds().y1; y < scaled.bounds().y2; ++y) {
+            for (int x = scaled.bounds().x1; x < scaled.bounds().x2; ++x) {
+                scaledShare += shadowed(scaled.pixel(x, y)[0]) ? 1 : 0;
+                float red = 0.0f;
+                for (int j = 0; j < c.boxY; ++j) {
+                    for (int i = 0; i < c.boxX; ++i) {
+                        red += full.pixel(x * c.boxX + i, y * c.boxY + j)[0];
+                    }
+                }
+                fullShare += shadowed(red / float(c.boxX * c.boxY)) ? 1 : 0;
+            }
+        }
+        ASSERT_GT(fullShare, 1000);
+        EXPECT_NEAR(double(scaledShare) / fullShare, 1.0, 0.05)
+            << scaledShare << " pixels against " << fullShare;
+    }
+}
+
 TEST_F(Render, MissingOutputImageFails) {
     // A render action for a frame the host has no Output image for.
     PropertySet in("render arguments");

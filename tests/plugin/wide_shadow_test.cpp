@@ -68,21 +68,31 @@ protected:
 
 // Layers of 4 to 10 million pixels, of which the window shows a part: the coarse grid (softness
 // 300 and more), whole pixels for a sharp shadow far away (softness 4, distance 3000), windows
-// inside the text and at its top and bottom edges, render scales 1 and 0.5, stroke and emoji.
+// inside the text and at its top and bottom edges, render scales 1 and 0.5, stroke and emoji;
+// on the coarse grid also small thin text over many lines and a large colour emoji, whose
+// anti-aliased and soft edges cover much less than the silhouette does.
 TEST_F(WideShadow, MatchesTheShadowBlurredAtFullResolution) {
+    // Thin glyphs whose anti-aliased edges are much of their ink.
+    std::string paragraph;
+    for (int i = 0; i < 100; ++i) {
+        paragraph += "wide wide text wide wide text wide wide text wide wide text wide wide text\n";
+    }
     // clang-format off
     const WideShadowCase cases[] = {
         {"softness 300, project frame", "Hello", 1500, 300, 200, 300, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
-        // In DejaVu Sans the frame's corner pixel is 1.44 steps lighter than the full-resolution
-        // shadow there.
-        {"softness 500, half scale", "Hello", 1500, 500, 200, 300, 0.5, false, {0, 0, 0, 0}, WideShadowCase::Origin, 2},
+        {"softness 1000, half scale", "Hello", 1500, 1000, 200, 300, 0.5, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         {"softness 300, window inside the text", "Hello", 2000, 300, 60, 30, 1.0, false, {700, 300, 1300, 800}, WideShadowCase::Origin, 1},
         {"softness 80, emoji, stroke", "Hi \xF0\x9F\x98\x80", 1500, 80, 200, 120, 1.0, true, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         {"softness 4, distance 3000", "Hello", 2000, 4, 3000, 180, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         // Shadows carried in from beyond the layer's top and bottom edges: there are none.
         {"softness 500, moved down, top edge", "Hello", 1500, 500, 200, 270, 1.0, false, {600, -600, 1200, 16}, WideShadowCase::Top, 1},
         {"softness 500, moved up, bottom edge", "Hello", 1500, 500, 200, 90, 1.0, false, {600, -16, 1200, 600}, WideShadowCase::Bottom, 1},
-        {"softness 700, moved up, bottom edge, half scale", "Hello", 1500, 700, 200, 90, 0.5, false, {300, -16, 600, 300}, WideShadowCase::Bottom, 1},
+        {"softness 1400, moved up, bottom edge, half scale", "Hello", 1500, 1400, 200, 90, 0.5, false, {300, -16, 600, 300}, WideShadowCase::Bottom, 1},
+        // Coarse cells over small text, soft-edged colour glyphs and long paragraphs.
+        {"softness 600, long paragraph at font size 40", paragraph.c_str(), 40, 600, 0, 90, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
+        {"softness 700, distance 1500, long paragraph", paragraph.c_str(), 40, 700, 1500, 250, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
+        {"softness 1000, long paragraph, half scale", paragraph.c_str(), 80, 1000, 0, 90, 0.5, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
+        {"softness 100, colour emoji", "\xF0\x9F\x98\x80 Hi", 2000, 100, 0, 90, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 1},
         // Thrown beyond the layer: no shadow.
         {"softness 300, distance 100000", "Hello", 1500, 300, 100000, 0, 1.0, false, {0, 0, 0, 0}, WideShadowCase::Origin, 0},
     };
