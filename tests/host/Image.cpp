@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace ofxtest {
@@ -30,6 +31,13 @@ Image Image::filled(OfxRectI bounds, Rgba colour, BitDepth depth) {
 int Image::rowBytes() const {
     const int componentBytes = depth_ == BitDepth::Float ? int(sizeof(float)) : 1;
     return std::max(width(), 0) * 4 * componentBytes;
+}
+
+bool Image::sameBytes(const Image& other) const {
+    const OfxRectI& b = other.bounds_;
+    return bounds_.x1 == b.x1 && bounds_.y1 == b.y1 && bounds_.x2 == b.x2 && bounds_.y2 == b.y2 &&
+           depth_ == other.depth_ &&
+           std::memcmp(data(), other.data(), std::size_t(rowBytes()) * height()) == 0;
 }
 
 bool Image::contains(int x, int y) const {

@@ -43,6 +43,9 @@ public:
     // Nearest-neighbour resample to `scale` of this image, bounds scaled and rounded outward.
     Image scaled(OfxPointD scale) const;
 
+    // Same bounds, depth and pixel bytes.
+    bool sameBytes(const Image& other) const;
+
 private:
     std::size_t offset(int x, int y) const;
 

@@ -9,7 +9,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -179,14 +178,6 @@ TEST(OutOfRangeTypingValues, ProjectOpenedWithThemBuildsABoundedTable) {
     EXPECT_FALSE(out.empty());
 }
 
-bool sameBytes(const Image& a, const Image& b) {
-    const OfxRectI& ba = a.bounds();
-    const OfxRectI& bb = b.bounds();
-    return ba.x1 == bb.x1 && ba.y1 == bb.y1 && ba.x2 == bb.x2 && ba.y2 == bb.y2 &&
-           a.depth() == b.depth() &&
-           std::memcmp(a.data(), b.data(), std::size_t(a.rowBytes()) * a.height()) == 0;
-}
-
 long inkedPixels(const Image& image) {
     long inked = 0;
     for (int y = image.bounds().y1; y < image.bounds().y2; ++y) {
@@ -246,10 +237,10 @@ TEST(OutOfRangeAttributeSizes, EveryRenderOfAFrameIsThatOfTheLargestSize) {
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed.find("Pango"), std::string::npos) << printed;
         EXPECT_GT(inkedPixels(largest), 10000);
-        EXPECT_TRUE(sameBytes(frame, largest));
-        EXPECT_TRUE(sameBytes(again, largest));
-        EXPECT_TRUE(sameBytes(inSecond, largest));
-        EXPECT_TRUE(sameBytes(afterOthers, largest));
+        EXPECT_TRUE(frame.sameBytes(largest));
+        EXPECT_TRUE(again.sameBytes(largest));
+        EXPECT_TRUE(inSecond.sameBytes(largest));
+        EXPECT_TRUE(afterOthers.sameBytes(largest));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <omp.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,14 +97,6 @@ TEST(RenderThreads, ConcurrentFramesOfSeveralInstancesWhileParametersChange) {
     EXPECT_TRUE(typing.faults().empty());
 }
 
-bool sameBytes(const Image& a, const Image& b) {
-    const OfxRectI& ba = a.bounds();
-    const OfxRectI& bb = b.bounds();
-    return ba.x1 == bb.x1 && ba.y1 == bb.y1 && ba.x2 == bb.x2 && ba.y2 == bb.y2 &&
-           a.depth() == b.depth() &&
-           std::memcmp(a.data(), b.data(), std::size_t(a.rowBytes()) * a.height()) == 0;
-}
-
 // The scratch memory of the renders is shared by the whole process and not cleared between
 // them: frames of instances of different sizes rendered on several threads at once, each render
 // on memory another instance's render left, match the same frames rendered one at a time.
@@ -152,7 +143,7 @@ TEST(RenderThreads, SeveralInstancesOnSeveralThreadsGiveTheBytesOfOneRenderAtATi
             for (int i = 0; i < kFrames; ++i) {
                 try {
                     const Image frame = instances[instanceOf(k, i)].render(timeOf(k, i));
-                    if (!sameBytes(frame, expected[k * kFrames + i])) {
+                    if (!frame.sameBytes(expected[k * kFrames + i])) {
                         ++different;
                     }
                 } catch (const std::exception&) {
