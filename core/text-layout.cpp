@@ -504,6 +504,18 @@ void TextLayout::setAttributes(PangoAttrList* given) {
             // where its range ends inside a paragraph's text: what follows there moves back by
             // the shift. Superscript and subscript shifts depend on the fonts (shiftBack).
             const std::size_t end = paragraphAt(attribute->end_index);
+            // Where such a range ends inside a later paragraph's text, one layout ends an item
+            // there, so that the characters on either side are shaped apart (no kerning across):
+            // that paragraph is given an item break there by a fallback attribute of the default
+            // value, which changes nothing else.
+            if ((type == PANGO_ATTR_FONT_SCALE || type == PANGO_ATTR_BASELINE_SHIFT) &&
+                end != first && attribute->end_index > guint(parts[end].start) &&
+                attribute->end_index - parts[end].start < textLength(end)) {
+                PangoAttribute* item = pango_attr_fallback_new(TRUE);
+                item->start_index = 0;
+                item->end_index = attribute->end_index - parts[end].start;
+                add(end, item);
+            }
             const int shift = reinterpret_cast<PangoAttrInt*>(attribute)->value;
             if (type == PANGO_ATTR_BASELINE_SHIFT && end != first && shift != 0 &&
                 attribute->start_index - parts[first].start < textLength(first) &&
