@@ -667,7 +667,7 @@ TEST_F(ManyParagraphsTest, TabsAndShiftsAcrossParagraphsAreThoseOfOneLayout) {
                 continue;
             }
             // At 0.3 device positions are inexact sums: a glyph origin half-way between two
-            // pixels rows lands on either, as the last bit of the sum falls. One layout drawn at
+            // pixel rows lands on either, as the last bit of the sum falls. One layout drawn at
             // a vertical scale off by a billionth puts such glyphs on the row above or below and
             // moves nothing else.
             setenv(kParagraphLayoutsVariable, "0", 1);
