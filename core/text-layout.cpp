@@ -500,10 +500,22 @@ void TextLayout::setAttributes(PangoAttrList* given) {
                 moved->end_index = attribute->end_index - start;
                 add(k, moved);
             }
+            const std::size_t end = paragraphAt(attribute->end_index);
+            // Where a font-scale or baseline-shift range ends inside a later paragraph's text,
+            // one layout ends an item there, so that the characters on either side are shaped
+            // apart (no kerning across): that paragraph is given the item break by a fallback
+            // attribute of the default value, which changes nothing else.
+            if ((type == PANGO_ATTR_FONT_SCALE || type == PANGO_ATTR_BASELINE_SHIFT) &&
+                end != first && attribute->end_index > guint(parts[end].start) &&
+                attribute->end_index - parts[end].start < textLength(end)) {
+                PangoAttribute* item = pango_attr_fallback_new(TRUE);
+                item->start_index = 0;
+                item->end_index = attribute->end_index - parts[end].start;
+                add(end, item);
+            }
             // A shift that one layout started on a character of an earlier paragraph is undone
             // where its range ends inside a paragraph's text: what follows there moves back by
             // the shift. Superscript and subscript shifts depend on the fonts (shiftBack).
-            const std::size_t end = paragraphAt(attribute->end_index);
             const int shift = reinterpret_cast<PangoAttrInt*>(attribute)->value;
             if (type == PANGO_ATTR_BASELINE_SHIFT && end != first && shift != 0 &&
                 attribute->start_index - parts[first].start < textLength(first) &&

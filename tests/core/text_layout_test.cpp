@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 // Bytes that Pango's layouts count with g_utf8_strlen: this definition stands in for glib's in
@@ -298,13 +299,13 @@ TEST_F(ManyParagraphsTest, RangesInsideCharactersCoverTheWholeCharacters) {
 }
 
 // The text as Render draws it on a part of the full layer: clipped to the W x H user area and
-// flipped, at the device scale, with the drop shadow drawn as for a wide one or not. Pixels row
-// by row, window.width * 4 bytes each.
+// flipped, at the device scale (the vertical one changed by the fraction verticalChange), with
+// the drop shadow drawn as for a wide one or not. Pixels row by row, window.width * 4 bytes each.
 std::vector<unsigned char> drawnOnWindow(TextParamsBundle text, const BubbleParamsBundle& bubble,
                                          const std::string& message, int w, int h,
                                          const LayerWindow& window, double scale,
-                                         bool wideShadow = false) {
-    cairo_surface_t* surface = createLayerSurface(window, scale, scale);
+                                         bool wideShadow = false, double verticalChange = 0.0) {
+    cairo_surface_t* surface = createLayerSurface(window, scale, scale * (1.0 + verticalChange));
     if (wideShadow) {
         markWideDropShadow(surface);
     }
@@ -599,6 +600,20 @@ int worstDifference(const std::vector<unsigned char>& a, const std::vector<unsig
     return worst;
 }
 
+// The bytes of a frame that differ from those of each of the others (of the same size).
+long bytesMatchingNone(const std::vector<unsigned char>& frame,
+                       std::initializer_list<const std::vector<unsigned char>*> others) {
+    long count = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        bool matched = false;
+        for (const std::vector<unsigned char>* other : others) {
+            matched = matched || (i < other->size() && (*other)[i] == frame[i]);
+        }
+        count += matched ? 0 : 1;
+    }
+    return count;
+}
+
 // Tab stops and font-scale and baseline-shift ranges over many paragraphs are those of one
 // layout of the message: its extents, bubble and pixels at render scales 1, 0.5 and 0.3; and the
 // 64th line leaves the 63 before it as one layout of 63 lines draws them.
@@ -622,6 +637,9 @@ TEST_F(ManyParagraphsTest, TabsAndShiftsAcrossParagraphsAreThoseOfOneLayout) {
         {&words, "1000 2500 baseline-shift 4000\n1600 1700 rise 2048", 0.0},
         {&words, "440 2120 baseline-shift superscript\n440 2120 font-scale superscript", 0.0},
         {&words, "462 2120 baseline-shift subscript\n1000 2500 baseline-shift superscript", 0.0},
+        // Ranges that end inside a later line between two characters that kern.
+        {&words, "440 2102 font-scale superscript", 0.0},
+        {&words, "462 2108 font-scale small-caps\n1000 2102 baseline-shift 0", 0.0},
         {&tabs, "126 606 size 28672", 1.3},
         {&words, "440 2120 baseline-shift 5000\n440 2120 font-scale superscript", 1.3},
     };
@@ -646,10 +664,23 @@ TEST_F(ManyParagraphsTest, TabsAndShiftsAcrossParagraphsAreThoseOfOneLayout) {
         EXPECT_EQ(worstDifference(split, whole), 0);
         for (std::size_t i = 0; i < wholeScaled.size(); ++i) {
             const double scale = i == 0 ? 0.5 : 0.3;
-            EXPECT_EQ(worstDifference(drawnOnWindow(text, bubble, *c.message, w1, h1,
-                                                    wholeLayer(w1, h1), scale),
-                                      wholeScaled[i]),
-                      0)
+            const std::vector<unsigned char> splitScaled =
+                drawnOnWindow(text, bubble, *c.message, w1, h1, wholeLayer(w1, h1), scale);
+            if (scale == 0.5) {
+                EXPECT_EQ(worstDifference(splitScaled, wholeScaled[i]), 0) << "scale " << scale;
+                continue;
+            }
+            // At 0.3 device positions are inexact sums: a glyph origin half-way between two
+            // pixel rows lands on either, as the last bit of the sum falls. One layout drawn at
+            // a vertical scale off by a billionth puts such glyphs on the row above or below and
+            // moves nothing else.
+            setenv(kParagraphLayoutsVariable, "0", 1);
+            const std::vector<unsigned char> lower = drawnOnWindow(
+                text, bubble, *c.message, w1, h1, wholeLayer(w1, h1), scale, false, 1e-9);
+            const std::vector<unsigned char> higher = drawnOnWindow(
+                text, bubble, *c.message, w1, h1, wholeLayer(w1, h1), scale, false, -1e-9);
+            unsetenv(kParagraphLayoutsVariable);
+            EXPECT_EQ(bytesMatchingNone(splitScaled, {&wholeScaled[i], &lower, &higher}), 0)
                 << "scale " << scale;
         }
         LayoutRectangle extents{0, 0, 0, 0};
