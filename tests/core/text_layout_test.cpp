@@ -172,15 +172,16 @@ std::string cafeLines(int count) {
     return message;
 }
 
-// An overline of none is no overline, and a baseline shift under a pixel that names no shift is
-// none (Pango aborts on those): the frame is the one without them, in one layout or many.
-TEST_F(ManyParagraphsTest, OverlineNoneAndSubPixelShiftsDrawAsLeftOut) {
+// Attribute values Pango cannot draw: an overline of none and a baseline shift under a pixel
+// that names no shift (Pango aborts on those) draw as left out, size-like values beyond the
+// font-size range as the range's limits; in one layout or many, without a message from Pango.
+TEST_F(ManyParagraphsTest, AttributesPangoCannotDrawAreLeftOutOrLimited) {
     text.fontSize = 12;
     const std::string shortMessage = "ab cd", lines = cafeLines(70);
     const struct {
         const std::string* message;
         const char* attrList;
-        const char* without;
+        const char* drawnAs;
     } cases[] = {
         {&shortMessage, "0 1 overline none", ""},
         {&shortMessage, "0 1 overline none\n3 5 overline single", "3 5 overline single"},
@@ -188,32 +189,6 @@ TEST_F(ManyParagraphsTest, OverlineNoneAndSubPixelShiftsDrawAsLeftOut) {
         {&shortMessage, "0 2 baseline-shift 500\n3 5 baseline-shift 1024", ""},
         {&lines, "10 400 baseline-shift 3\n20 30 baseline-shift superscript",
          "20 30 baseline-shift superscript"},
-    };
-    for (const auto& c : cases) {
-        for (const bool oneLayout : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.attrList << (oneLayout ? ", one layout" : ""));
-            int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-            text.attrList = c.without;
-            const std::vector<unsigned char> expected = pixels(*c.message, oneLayout, &w1, &h1);
-            text.attrList = c.attrList;
-            const std::vector<unsigned char> drawn = pixels(*c.message, oneLayout, &w2, &h2);
-            EXPECT_EQ(w2, w1);
-            EXPECT_EQ(h2, h1);
-            EXPECT_TRUE(drawn == expected);
-        }
-    }
-}
-
-// Size-like attribute values beyond the font-size range draw as the range's limits do, in one
-// layout or many, without a message from Pango.
-TEST_F(ManyParagraphsTest, SizeLikeAttributesBeyondTheRangeDrawAsTheLimits) {
-    text.fontSize = 12;
-    const std::string shortMessage = "ab cd", lines = cafeLines(70);
-    const struct {
-        const std::string* message;
-        const char* attrList;
-        const char* limited;
-    } cases[] = {
         {&shortMessage, "0 2 scale 1e30\n3 5 size -2147483648", "0 2 scale 6.5535\n3 5 size 768"},
         {&shortMessage, "1 3 rise 2147483647", "1 3 rise 10240000"},
         {&lines, "0 3 letter-spacing 2147483647\n20 30 line-height 1e30",
@@ -228,7 +203,7 @@ TEST_F(ManyParagraphsTest, SizeLikeAttributesBeyondTheRangeDrawAsTheLimits) {
             testing::internal::CaptureStderr();
             text.attrList = c.attrList;
             const std::vector<unsigned char> drawn = pixels(*c.message, oneLayout, &w1, &h1);
-            text.attrList = c.limited;
+            text.attrList = c.drawnAs;
             const std::vector<unsigned char> expected = pixels(*c.message, oneLayout, &w2, &h2);
             const std::string printed = testing::internal::GetCapturedStderr();
             EXPECT_EQ(printed, "");
