@@ -772,8 +772,8 @@ bool drawWideDropShadow(cairo_t* context, const DropShadowSetup& setup, bool unf
     int radiiX[3], radiiY[3];
     sigma_to_box_radius(radiiX, sigmaX, 3);
     sigma_to_box_radius(radiiY, sigmaY, 3);
-    const double reachX = static_cast<double>(radiiX[0]) + radiiX[1] + radiiX[2] + 2.0;
-    const double reachY = static_cast<double>(radiiY[0]) + radiiY[1] + radiiY[2] + 2.0;
+    const double reachX = boxesReach(sigmaX) + 2.0;
+    const double reachY = boxesReach(sigmaY) + 2.0;
     // The shadow on target pixel p is the blurred coverage at p - offset.
     const double offsetX = setup.scaleX * setup.dx;
     const double offsetY = setup.scaleY * m.yy * setup.dy;

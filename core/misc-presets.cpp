@@ -40,12 +40,15 @@ bool readWholeFile(const std::filesystem::path& path, std::string& text, std::st
     if (!std::filesystem::is_regular_file(path, error)) {
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > kLargestPresetFileBytes) {
+    const auto refuseTooLarge = [&path, tooLarge] {
         if (tooLarge) {
             *tooLarge = path.string();
         }
         return false;
+    };
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kLargestPresetFileBytes) {
+        return refuseTooLarge();
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -56,10 +59,7 @@ bool readWholeFile(const std::filesystem::path& path, std::string& text, std::st
     while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
         content.append(chunk, static_cast<std::size_t>(file.gcount()));
         if (content.size() > kLargestPresetFileBytes) {
-            if (tooLarge) {
-                *tooLarge = path.string();
-            }
-            return false;
+            return refuseTooLarge();
         }
     }
     if (file.bad()) {

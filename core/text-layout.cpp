@@ -149,6 +149,7 @@ PangoFontDescription* startFont(PangoLayout* layout, PangoLanguage** language) {
         PangoAttrIterator* iterator = pango_attr_list_get_iterator(attributes);
         pango_attr_iterator_get_font(iterator, font, language, nullptr);
         pango_attr_iterator_destroy(iterator);
+        // The iterator leaves the family pointing into the attribute: give the font a copy.
         pango_font_description_set_family(font, pango_font_description_get_family(font));
     }
     return font;

@@ -369,16 +369,22 @@ std::string tabLines(int count, bool letters) {
     return message;
 }
 
+// Lines "N\ta\tbb\tccc".
+std::string numberedTabLines(int count) {
+    std::string message;
+    for (int i = 0; i < count; ++i) {
+        message += (i > 0 ? "\n" : "") + std::to_string(i) + "\ta\tbb\tccc";
+    }
+    return message;
+}
+
 // Paragraphs whose origins fall between the steps of cairo's fixed point (line spacing 0.3,
 // render scale 0.3) are drawn where one layout draws their lines, on every drawing path, and
 // stay one layout each.
 TEST_F(ManyParagraphsTest, ParagraphsOffTheFixedPointGridDrawAsOneLayout) {
     text.fontSize = 9;
     const std::string lines = numberedLines(100);
-    std::string tabs;
-    for (int i = 0; i < 70; ++i) {
-        tabs += (i > 0 ? "\n" : "") + std::to_string(i) + "\ta\tbb\tccc";
-    }
+    const std::string tabs = numberedTabLines(70);
     const struct {
         const char* name;
         int alignment;
@@ -479,10 +485,7 @@ TEST_F(ManyParagraphsTest, ParagraphsOffTheFixedPointGridDrawAsOneLayout) {
 TEST_F(ManyParagraphsTest, DrawnTextFillsTheMeasuredArea) {
     text.fontSize = 14;
     const std::string lines100 = brownLines(100), lines64 = brownLines(64);
-    std::string tabs;
-    for (int i = 0; i < 64; ++i) {
-        tabs += (i > 0 ? "\n" : "") + std::to_string(i) + "\ta\tbb\tccc";
-    }
+    const std::string tabs = numberedTabLines(64);
     const struct {
         const char* name;
         double lineSpacing;
